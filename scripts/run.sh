@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# make run: installs what is missing, builds everything, starts the reference service
+# with a seeded database and opens the desktop window against it.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+PORT="${VANTORO_PORT:-8787}"
+SERVER_URL="http://127.0.0.1:$PORT"
+
+bash "$ROOT/scripts/setup.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  log "no display found: the desktop window needs one. Try: xvfb-run -a make run"
+  exit 1
+fi
+SERVER_URL="$SERVER_URL" bash "$ROOT/scripts/build.sh"
+
+data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/app.vantoro.service"
+mkdir -p "$data_dir"
+service_pid=""
+cleanup() { stop_pid "$service_pid"; }
+trap cleanup EXIT INT TERM
+if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then
+  log "a service already answers on port $PORT; using it"
+else
+  log "starting the reference service on $SERVER_URL (data in $data_dir)"
+  "$BUILD_DIR/service/vantoro-service" --port "$PORT" --data "$data_dir" --dev &
+  service_pid=$!
+  wait_for_port "$PORT" 30 || { log "the service did not start"; exit 1; }
+fi
+log "opening Vantoro"
+"$BUILD_DIR/shell/vantoro"
