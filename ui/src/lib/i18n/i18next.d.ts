@@ -4,7 +4,9 @@ import type enWeb from "../../../locales/en/web.json";
 
 declare module "i18next" {
   interface CustomTypeOptions {
-    defaultNS: "common";
+    // Unprefixed keys are looked up in `common`; `web:` keys are accepted by every `t`, as at
+    // run time, where `common` is the default namespace and `web` is always loaded.
+    defaultNS: ["common", "web"];
     resources: {
       common: typeof enCommon;
       web: typeof enWeb;
