@@ -22,8 +22,8 @@ struct Harness {
   Dispatcher dispatcher;
 
   const Outcome& call(std::string op, Json args = Json::object()) {
-    dispatcher.dispatch(Call{std::move(op), std::move(args), outcomes.reply(page), page,
-                             page->generation});
+    dispatcher.dispatch(
+        Call{std::move(op), std::move(args), outcomes.reply(page), page, page->generation});
     page->run_posted();
     EXPECT_FALSE(outcomes.list.empty());
     return outcomes.list.back();
@@ -126,8 +126,7 @@ TEST(Arguments, NonNegativeIntegers) {
       {{{"timeoutMs", 0}}, 0, ""},
       {{{"timeoutMs", 3.0}}, 3, ""},
       {{{"timeoutMs", 18446744073709551615ull}}, 18446744073709551615ull, ""},
-      {Json::object(),
-       std::nullopt,
+      {Json::object(), std::nullopt,
        "missing argument \"timeoutMs\" for \"probe_reachable\": expected a non-negative integer"},
       {{{"timeoutMs", nullptr}},
        std::nullopt,
@@ -167,28 +166,33 @@ TEST(Arguments, StringsAndChannels) {
       {"opener.open_url", {{"url", ""}}, ""},
       {"opener.open_url", Json::object(),
        "missing argument \"url\" for \"opener.open_url\": expected a string"},
-      {"opener.open_url", {{"url", 5}},
+      {"opener.open_url",
+       {{"url", 5}},
        "invalid argument \"url\" for \"opener.open_url\": expected a string"},
       {"start_sign_in_listener", {{"onCallback", {{"__channel__", 4}}}}, ""},
       {"start_sign_in_listener", Json::object(),
        "missing argument \"onCallback\" for \"start_sign_in_listener\": expected a channel"},
-      {"start_sign_in_listener", {{"onCallback", 4}},
+      {"start_sign_in_listener",
+       {{"onCallback", 4}},
        "invalid argument \"onCallback\" for \"start_sign_in_listener\": expected a channel"},
-      {"start_sign_in_listener", {{"onCallback", {{"__channel__", "4"}}}},
+      {"start_sign_in_listener",
+       {{"onCallback", {{"__channel__", "4"}}}},
        "invalid argument \"onCallback\" for \"start_sign_in_listener\": expected a channel"},
-      {"start_sign_in_listener", {{"onCallback", {{"__channel__", 0}}}},
+      {"start_sign_in_listener",
+       {{"onCallback", {{"__channel__", 0}}}},
        "invalid argument \"onCallback\" for \"start_sign_in_listener\": expected a channel"},
-      {"start_sign_in_listener", {{"onCallback", {{"__channel__", -2}}}},
+      {"start_sign_in_listener",
+       {{"onCallback", {{"__channel__", -2}}}},
        "invalid argument \"onCallback\" for \"start_sign_in_listener\": expected a channel"},
-      {"start_sign_in_listener", {{"onCallback", {{"__channel__", 4}, {"x", 1}}}},
+      {"start_sign_in_listener",
+       {{"onCallback", {{"__channel__", 4}, {"x", 1}}}},
        "invalid argument \"onCallback\" for \"start_sign_in_listener\": expected a channel"},
   };
   for (const auto& c : cases) {
     Harness h;
     h.dispatcher.add("opener.open_url", [](Call& call) { call.reply.resolve(call.string("url")); });
-    h.dispatcher.add("start_sign_in_listener", [](Call& call) {
-      call.reply.resolve(call.channel("onCallback").id());
-    });
+    h.dispatcher.add("start_sign_in_listener",
+                     [](Call& call) { call.reply.resolve(call.channel("onCallback").id()); });
     const auto& outcome = h.call(c.op, c.args);
     EXPECT_EQ(outcome.ok, c.error.empty()) << c.args.dump();
     if (!c.error.empty()) EXPECT_EQ(outcome.error, c.error) << c.args.dump();

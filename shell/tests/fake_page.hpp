@@ -52,7 +52,8 @@ class FakePage : public bridge::PageLink {
 struct Outcomes {
   std::vector<bridge::Outcome> list;
   bridge::Reply reply(const std::shared_ptr<bridge::MainLoop>& loop) {
-    return bridge::Reply(loop, [this](bridge::Outcome outcome) { list.push_back(std::move(outcome)); });
+    return bridge::Reply(loop,
+                         [this](bridge::Outcome outcome) { list.push_back(std::move(outcome)); });
   }
 };
 

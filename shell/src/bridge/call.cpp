@@ -5,15 +5,15 @@
 namespace vantoro::bridge {
 
 void Call::invalid(std::string_view name, std::string_view expected) const {
-  throw CallError("invalid argument \"" + std::string(name) + "\" for \"" + op +
-                  "\": expected " + std::string(expected));
+  throw CallError("invalid argument \"" + std::string(name) + "\" for \"" + op + "\": expected " +
+                  std::string(expected));
 }
 
 const Json& Call::require(std::string_view name, std::string_view expected) const {
   auto it = args.find(name);
   if (it == args.end() || it->is_null()) {
-    throw CallError("missing argument \"" + std::string(name) + "\" for \"" + op +
-                    "\": expected " + std::string(expected));
+    throw CallError("missing argument \"" + std::string(name) + "\" for \"" + op + "\": expected " +
+                    std::string(expected));
   }
   return *it;
 }

@@ -21,9 +21,8 @@ Channel::Channel(std::shared_ptr<PageLink> link, std::uint64_t page, std::uint64
 
 void Channel::send(nlohmann::json message) const {
   auto script = page_call_script("__deliver", nlohmann::json::array({id_, std::move(message)}));
-  link_->post([link = link_, page = page_, script = std::move(script)] {
-    link->evaluate(page, script);
-  });
+  link_->post(
+      [link = link_, page = page_, script = std::move(script)] { link->evaluate(page, script); });
 }
 
 }  // namespace vantoro::bridge

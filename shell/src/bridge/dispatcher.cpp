@@ -6,7 +6,9 @@
 
 namespace vantoro::bridge {
 
-void Dispatcher::add(std::string op, Handler handler) { handlers_[std::move(op)] = std::move(handler); }
+void Dispatcher::add(std::string op, Handler handler) {
+  handlers_[std::move(op)] = std::move(handler);
+}
 
 bool Dispatcher::has(std::string_view op) const { return handlers_.find(op) != handlers_.end(); }
 

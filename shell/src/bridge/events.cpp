@@ -50,9 +50,8 @@ void EventHub::register_operations(Dispatcher& dispatcher) {
 }
 
 void EventHub::emit(std::string event, nlohmann::json payload) {
-  page_->post([this, event = std::move(event), payload = std::move(payload)] {
-    deliver(event, payload);
-  });
+  page_->post(
+      [this, event = std::move(event), payload = std::move(payload)] { deliver(event, payload); });
 }
 
 void EventHub::page_replaced() { listeners_.clear(); }

@@ -21,8 +21,7 @@ struct Reply::State {
   }
 };
 
-Reply::Reply(std::shared_ptr<MainLoop> loop, Finish finish)
-    : state_(std::make_shared<State>()) {
+Reply::Reply(std::shared_ptr<MainLoop> loop, Finish finish) : state_(std::make_shared<State>()) {
   state_->loop = std::move(loop);
   state_->finish = std::move(finish);
 }
