@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Desktop tests: the real shell, driven through WebKitWebDriver, on a private X display with a
+# window manager, a private session bus and an unlocked throwaway keyring. Every helper is
+# started in the background and stopped by its PID on the way out.
+# Needs the shell built into $BUILD_DIR (scripts/test.sh builds it). JUnit: $RESULTS_DIR/desktop.xml.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+export TEST_PORT="${TEST_PORT:-18787}"
+export RESULTS_DIR="${RESULTS_DIR:-$ROOT/build/test-results}"
+mkdir -p "$RESULTS_DIR"
+BINARY="${VANTORO_BINARY:-$BUILD_DIR/shell/vantoro}"
+SERVICE="$BUILD_DIR/service/vantoro-service"
+
+fail_case() { # the stage could not run its tests: record that as one failed case
+  log "$1"
+  node "$ROOT/scripts/junit-check.mjs" "$RESULTS_DIR/desktop.xml" "desktop test environment" no "$1"
+  exit 1
+}
+[ -x "$BINARY" ] || fail_case "shell binary not found at ${BINARY#$ROOT/}: build it first"
+[ -d "$ROOT/ui/node_modules/vitest" ] || fail_case "interface packages missing: run scripts/setup.sh"
+
+WORK="$(mktemp -d /tmp/vantoro-desktop.XXXXXX)"
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+free_port() {
+  node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
+}
+wait_until() { # wait_until SECONDS COMMAND...: polls the command every 0.1 s
+  local limit="$1" i=0; shift
+  until "$@" >/dev/null 2>&1; do i=$((i + 1)); [ "$i" -gt $((limit * 10)) ] && return 1; sleep 0.1; done
+}
+
+# Display: the server picks a free number and writes it to the descriptor.
+exec 3>"$WORK/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_until 15 test -s "$WORK/display" || fail_case "Xvfb did not start: $(tail -5 "$WORK/xvfb.log")"
+export DISPLAY=":$(head -1 "$WORK/display")"
+unset WAYLAND_DISPLAY
+log "display $DISPLAY"
+
+# Private runtime and data folders for the bus and the keyring (never the user's own keyring).
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$WORK/bus-address" >"$WORK/dbus.log" 2>&1 &
+pids+=($!)
+wait_until 10 test -s "$WORK/bus-address" || fail_case "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS="$(head -1 "$WORK/bus-address")"
+
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until 20 wm_running || fail_case "openbox did not start: $(tail -5 "$WORK/openbox.log")"
+
+mkdir -p "$WORK/keyring-data"
+printf '%s' "desktop-tests-$RANDOM$RANDOM" | XDG_DATA_HOME="$WORK/keyring-data" \
+  gnome-keyring-daemon --foreground --unlock --components=secrets >"$WORK/keyring.log" 2>&1 &
+pids+=($!)
+secret_service_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true"
+}
+wait_until 15 secret_service_up || fail_case "the keyring did not start: $(tail -5 "$WORK/keyring.log")"
+
+if [ -x "$SERVICE" ]; then
+  mkdir -p "$WORK/service-data"
+  "$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" >"$WORK/service.log" 2>&1 &
+  pids+=($!)
+  wait_for_port "$TEST_PORT" 30 || fail_case "the reference service did not start: $(tail -5 "$WORK/service.log")"
+else
+  log "no reference service at ${SERVICE#$ROOT/}; the interface starts without one"
+fi
+
+driver_port="$(free_port)"
+WebKitWebDriver --port="$driver_port" >"$WORK/webdriver.log" 2>&1 &
+pids+=($!)
+wait_for_port "$driver_port" 15 || fail_case "WebKitWebDriver did not start: $(tail -5 "$WORK/webdriver.log")"
+
+mkdir -p "$WORK/tests"
+export WEBDRIVER_URL="http://127.0.0.1:$driver_port" VANTORO_BINARY="$BINARY" DESKTOP_WORK_DIR="$WORK/tests"
+cd "$ROOT/ui"
+rc=0
+if out=$(node node_modules/.bin/tsc -p "$ROOT/tests/desktop/tsconfig.json" 2>&1); then
+  node "$ROOT/scripts/junit-check.mjs" "$RESULTS_DIR/check-desktop-typecheck.xml" desktop-typecheck yes
+else
+  printf '%s\n' "$out" >&2
+  node "$ROOT/scripts/junit-check.mjs" "$RESULTS_DIR/check-desktop-typecheck.xml" desktop-typecheck no "$out"
+  rc=1
+fi
+node node_modules/vitest/vitest.mjs run --config vitest.desktop.config.ts "$@" || rc=1
+if [ $rc -ne 0 ] && [ -n "${DESKTOP_KEEP_LOGS:-}" ]; then
+  mkdir -p "$DESKTOP_KEEP_LOGS" && cp "$WORK"/*.log "$DESKTOP_KEEP_LOGS"/ 2>/dev/null
+fi
+exit $rc

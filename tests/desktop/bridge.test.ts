@@ -1,0 +1,185 @@
+// What the page can and cannot do through the bridge, checked in the running shell: the store
+// and its file across restarts, the session token kept out of that file, the permission set,
+// the opener's scheme rules and navigation away from the app.
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  type AppRun,
+  call,
+  freshHome,
+  IDENTIFIER,
+  invoke,
+  mainWindow,
+  quitApp,
+  readStateFile,
+  startApp,
+  stopApp,
+  waitFor,
+  windowsOf,
+} from "./lib/app";
+import { sleep } from "./lib/launch.mjs";
+
+let run: AppRun | undefined;
+afterEach(async () => {
+  await stopApp(run);
+  run = undefined;
+});
+
+const unique = () => `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+
+describe("store", () => {
+  test("a value set from the page is saved soon, survives quitting and is read back after a restart", async () => {
+    const home = freshHome();
+    run = await startApp(home);
+    const preferences = { font: "serif", sizes: [14, 16.5], night: true, note: null, name: "Ọ̀rọ̀ ✓" };
+    await call(run.session, "store.set", { key: "reading_preferences_probe", value: preferences });
+    await call(run.session, "store.set", { key: "reading_font_size", value: 18 });
+    await call(run.session, "store.set", { key: "temporary", value: "gone soon" });
+    await call(run.session, "store.delete", { key: "temporary" });
+
+    // Saved by the auto-save while the app is still running, not only on exit.
+    const file = join(run.stateDir, "vantoro.json");
+    await waitFor("vantoro.json to be written", () => existsSync(file) && readFileSync(file, "utf8").includes("reading_font_size"), 5_000);
+    await quitApp(run);
+
+    const { text, json } = readStateFile(run, "vantoro.json");
+    expect(json).toEqual({ reading_preferences_probe: preferences, reading_font_size: 18 });
+    expect(text).toMatch(/^\{\n {2}"/); // pretty-printed with two-space indentation
+    expect(text).toMatch(/\n {4}"font": "serif"/);
+
+    run = await startApp(home);
+    expect(await call(run.session, "store.get", { key: "reading_preferences_probe" })).toEqual(preferences);
+    expect(await call(run.session, "store.get", { key: "reading_font_size" })).toBe(18);
+    expect(await call(run.session, "store.get", { key: "temporary" })).toBeNull();
+    expect(await call(run.session, "store.has", { key: "temporary" })).toBe(false);
+  });
+
+  test("the session token is kept in the keyring, never in vantoro.json", async () => {
+    const home = freshHome();
+    const token = `token-${unique()}`;
+    run = await startApp(home);
+    await call(run.session, "store.set", { key: "auth.bearerToken", value: token });
+    await call(run.session, "store.set", { key: "app_language", value: "sw" });
+    await quitApp(run);
+
+    const { text, json } = readStateFile(run, "vantoro.json");
+    expect(json).toEqual({ app_language: "sw" });
+    expect(text).not.toContain(token);
+
+    run = await startApp(home);
+    expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBe(token);
+    await call(run.session, "store.delete", { key: "auth.bearerToken" });
+    expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBeNull();
+  });
+
+  test("a token left in vantoro.json by an earlier version moves into the keyring", async () => {
+    const home = freshHome();
+    const token = `legacy-${unique()}`;
+    const stateDir = join(home, "data", IDENTIFIER);
+    mkdirSync(stateDir, { recursive: true });
+    writeFileSync(
+      join(stateDir, "vantoro.json"),
+      JSON.stringify({ "auth.bearerToken": token, "onboarding.complete": true }, null, 2),
+    );
+    run = await startApp(home);
+    expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBe(token);
+    expect(await call(run.session, "store.get", { key: "onboarding.complete" })).toBe(true);
+    await quitApp(run);
+    expect(readFileSync(join(stateDir, "vantoro.json"), "utf8")).not.toContain(token);
+
+    run = await startApp(home);
+    expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBe(token);
+  });
+});
+
+describe("permission set", () => {
+  let shared: AppRun | undefined;
+  beforeAll(async () => {
+    shared = await startApp();
+  });
+  afterAll(() => stopApp(shared));
+
+  test.each([
+    // window operations the interface has no business calling
+    ["window.set_title", { title: "Not Vantoro" }],
+    ["window.set_size", { width: 10, height: 10 }],
+    ["window.set_decorations", { decorations: true }],
+    ["window.destroy", {}],
+    ["webview.set_zoom", { scaleFactor: 3 }],
+    // whole services that are not offered at all
+    ["fs.read_text_file", { path: "/etc/passwd" }],
+    ["shell.execute", { program: "sh", args: ["-c", "true"] }],
+    ["http.fetch", { url: "http://127.0.0.1/" }],
+    // near misses of allowed names
+    ["store.get ", { key: "x" }],
+    ["Store.get", { key: "x" }],
+    ["opener.open_path", { path: "/etc" }],
+    ["", {}],
+  ])("%j is refused", async (op, args) => {
+    const result = await invoke((shared as AppRun).session, op, args);
+    expect(result).toEqual({ ok: false, error: `operation "${op}" is not allowed` });
+  });
+
+  test("allowed operations answer, and arguments are checked by name", async () => {
+    run = await startApp();
+    expect(await call(run.session, "os.platform")).toBe("linux");
+    expect(await call(run.session, "app.version")).toBe("0.2.0");
+    expect(await call(run.session, "window.is_maximized")).toBe(false);
+    const missing = await invoke(run.session, "store.get", {});
+    expect(missing.ok).toBe(false);
+    expect(!missing.ok && missing.error).toMatch(/"key".*"store\.get"/);
+  });
+
+  test("the bridge and OS globals are there before page scripts and cannot be replaced", async () => {
+    run = await startApp();
+    const globals = await run.session.execute(`
+      const before = window.__VANTORO_BRIDGE__;
+      try { window.__VANTORO_BRIDGE__ = { invoke: () => "hijacked" }; } catch {}
+      try { window.__VANTORO_BRIDGE__.invoke = () => "hijacked"; } catch {}
+      try { window.__VANTORO_OS__.platform = "windows"; } catch {}
+      return { same: window.__VANTORO_BRIDGE__ === before,
+               invokeIntact: typeof before.invoke === "function" && before.invoke("os.platform") !== "hijacked",
+               platform: window.__VANTORO_OS__.platform };`);
+    expect(globals).toEqual({ same: true, invokeIntact: true, platform: "linux" });
+  });
+});
+
+describe("external opener", () => {
+  let shared: AppRun | undefined;
+  beforeAll(async () => {
+    shared = await startApp();
+  });
+  afterAll(() => stopApp(shared));
+
+  test.each([
+    "file:///etc/passwd",
+    "FILE:///etc/passwd",
+    "javascript:alert(1)",
+    "data:text/html,<h1>x</h1>",
+    "ftp://127.0.0.1/",
+    "vantoro://app/settings",
+    "not a url",
+    "",
+  ])("opener.open_url refuses %j", async (url) => {
+    const result = await invoke((shared as AppRun).session, "opener.open_url", { url });
+    expect(result.ok).toBe(false);
+  });
+
+});
+
+describe("navigation", () => {
+  test.each([
+    ["a script assigning location", `location.href = "file:///etc/hostname";`],
+    ["a link click", `const a = document.createElement("a"); a.href = "file:///etc/hostname";
+      document.body.append(a); a.click();`],
+    ["window.open", `window.open("file:///etc/hostname");`],
+  ])("the window never leaves the app's origin (%s)", async (_, script) => {
+    run = await startApp();
+    const origin = new URL(await run.session.currentUrl()).protocol;
+    await run.session.execute(script);
+    await sleep(1_000);
+    expect(new URL(await run.session.currentUrl()).protocol).toBe(origin);
+    expect(await run.session.execute("return typeof window.__VANTORO_BRIDGE__")).toBe("object");
+    expect(windowsOf(run.pid)).toEqual([await mainWindow(run.pid)]);
+  });
+});

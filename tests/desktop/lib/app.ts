@@ -1,0 +1,209 @@
+// Starting, driving and stopping the real shell for one test. Each start gets its own
+// per-user folders (or reuses a given one to test a restart); the X window is inspected with
+// the X11 tools because WebDriver cannot see the window manager's view of it.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { isAlive, sleep, waitForExit, waitForLine, writeLauncher } from "./launch.mjs";
+import { Session } from "./webdriver.mjs";
+
+export const IDENTIFIER = "app.vantoro.desktop";
+
+function required(name: string): string {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the desktop tests through scripts/test-desktop.sh`);
+  return value;
+}
+
+export interface AppRun {
+  session: Session;
+  pid: number;
+  /** The XDG data folder this run was started with. */
+  dataHome: string;
+  /** The shell's own per-user folder inside it. */
+  stateDir: string;
+}
+
+/** A fresh, empty home for the per-user folders of one or more runs. */
+export function freshHome(): string {
+  return mkdtempSync(join(required("DESKTOP_WORK_DIR"), "home-"));
+}
+
+/**
+ * Starts the shell through WebDriver with the per-user folders under `home` and waits until
+ * the interface has booted in desktop mode.
+ */
+export async function startApp(home: string = freshHome()): Promise<AppRun> {
+  const dataHome = join(home, "data");
+  const launcher = writeLauncher(mkdtempSync(join(home, "run-")), required("VANTORO_BINARY"), {
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_CACHE_HOME: join(home, "cache"),
+  });
+  const session = await Session.create(required("WEBDRIVER_URL"), {
+    "webkitgtk:browserOptions": { binary: launcher.path, args: ["--automation"] },
+  });
+  let pid = 0;
+  try {
+    pid = Number(await waitForLine(launcher.pidFile));
+    await waitFor("the interface to boot in desktop mode", () =>
+      session.execute(
+        `return document.documentElement.dataset.shell === "desktop" &&
+          typeof window.__VANTORO_BRIDGE__ === "object" &&
+          document.getElementById("app")?.childElementCount > 0`,
+      ),
+    );
+  } catch (error) {
+    await stopApp({ session, pid, dataHome, stateDir: "" });
+    throw error;
+  }
+  return { session, pid, dataHome, stateDir: join(dataHome, IDENTIFIER) };
+}
+
+export type BridgeResult = { ok: true; value: unknown } | { ok: false; error: string };
+
+/** Calls a bridge operation from the page and reports its outcome. */
+export async function invoke(
+  session: Session,
+  op: string,
+  args?: Record<string, unknown>,
+): Promise<BridgeResult> {
+  return (await session.executeAsync(
+    `const [op, args, done] = arguments;
+     window.__VANTORO_BRIDGE__.invoke(op, args).then(
+       (value) => done({ ok: true, value: value === undefined ? null : value }),
+       (error) => done({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));`,
+    [op, args ?? {}],
+  )) as BridgeResult;
+}
+
+/** Like `invoke`, but a refusal fails the test. */
+export async function call(session: Session, op: string, args?: Record<string, unknown>) {
+  const result = await invoke(session, op, args);
+  if (!result.ok) throw new Error(`${op} failed: ${result.error}`);
+  return result.value;
+}
+
+/**
+ * Quits the way a user does (the window's close operation), waits for the process to end on
+ * its own, then drops the WebDriver session.
+ */
+export async function quitApp(run: AppRun): Promise<void> {
+  // Fire and forget: the page goes away with the process, so no answer may come back.
+  await run.session.execute(`window.__VANTORO_BRIDGE__.invoke("window.close").catch(() => {});`);
+  const exited = await waitForExit(run.pid, 15_000);
+  await run.session.delete().catch(() => {});
+  if (!exited) {
+    await stopApp(run);
+    throw new Error("the shell did not exit after its window was closed");
+  }
+}
+
+/** Ends a run whatever state it is in (test clean-up). */
+export async function stopApp(run: AppRun | undefined): Promise<void> {
+  if (!run) return;
+  await run.session.delete().catch(() => {});
+  if (run.pid > 0 && isAlive(run.pid)) {
+    process.kill(run.pid, "SIGKILL");
+    await waitForExit(run.pid, 5_000);
+  }
+}
+
+/** Polls `probe` until it yields a truthy value; returns that value. */
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T> | T,
+  timeoutMs = 20_000,
+): Promise<NonNullable<T>> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value as NonNullable<T>;
+      last = value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${String(last)})`);
+    await sleep(100);
+  }
+}
+
+/** Reads and parses a JSON file of the shell's per-user folder. */
+export function readStateFile(run: Pick<AppRun, "stateDir">, name: string): { text: string; json: unknown } {
+  const text = readFileSync(join(run.stateDir, name), "utf8");
+  return { text, json: JSON.parse(text) };
+}
+
+// ── X11 view of the window ────────────────────────────────────────────────────────────────
+
+function x11(tool: string, args: string[]): string {
+  return execFileSync(tool, args, { encoding: "utf8", timeout: 10_000 });
+}
+
+/** The visible top-level X windows of a process (by _NET_WM_PID). */
+export function windowsOf(pid: number): string[] {
+  try {
+    return x11("xdotool", ["search", "--onlyvisible", "--pid", String(pid)])
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+/** The one visible window of the process; fails when there is none or several. */
+export async function mainWindow(pid: number): Promise<string> {
+  const windows = await waitFor("the shell's window to be mapped", () => {
+    const found = windowsOf(pid);
+    return found.length > 0 ? found : undefined;
+  });
+  if (windows.length !== 1) throw new Error(`expected one window, found ${windows.length}`);
+  return windows[0] as string;
+}
+
+export interface Geometry {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** Absolute position and size of the client window as the X server sees it. */
+export function geometry(window: string): Geometry {
+  const out = x11("xwininfo", ["-id", window]);
+  const field = (label: string) => {
+    const m = new RegExp(`${label}:\\s+(-?\\d+)`).exec(out);
+    if (!m) throw new Error(`xwininfo gave no ${label}`);
+    return Number(m[1]);
+  };
+  return {
+    x: field("Absolute upper-left X"),
+    y: field("Absolute upper-left Y"),
+    width: field("Width"),
+    height: field("Height"),
+  };
+}
+
+/** Waits until the window's geometry satisfies `ok`; returns it. */
+export function waitForGeometry(window: string, what: string, ok: (g: Geometry) => boolean) {
+  return waitFor(what, () => {
+    const g = geometry(window);
+    return ok(g) ? g : undefined;
+  }, 10_000);
+}
+
+/** One X property of a window as xprop prints it ("" when unset). */
+export function property(window: string, name: string): string {
+  const out = x11("xprop", ["-id", window, name]).trim();
+  return out.includes("not found") || out.includes("no such atom") ? "" : out;
+}
+
+export function windowName(window: string): string {
+  return x11("xdotool", ["getwindowname", window]).trim();
+}
+
+export function xdotool(...args: string[]): void {
+  x11("xdotool", args);
+}

@@ -1,0 +1,271 @@
+// The main window as the window manager and the user see it: first placement, frame,
+// minimum size, the interface's title bar, and placement kept across restarts.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  type AppRun,
+  call,
+  freshHome,
+  geometry,
+  IDENTIFIER,
+  mainWindow,
+  property,
+  quitApp,
+  readStateFile,
+  startApp,
+  stopApp,
+  waitFor,
+  waitForGeometry,
+  windowName,
+  windowsOf,
+  xdotool,
+} from "./lib/app";
+
+const SCREEN = { width: 1920, height: 1080 };
+const FIRST = { width: 1280, height: 820 };
+const CENTRED = {
+  x: (SCREEN.width - FIRST.width) / 2,
+  y: (SCREEN.height - FIRST.height) / 2,
+  ...FIRST,
+};
+
+let run: AppRun | undefined;
+afterEach(async () => {
+  await stopApp(run);
+  run = undefined;
+});
+
+/** The flags and decorations fields of a window's _MOTIF_WM_HINTS. */
+function motifHints(window: string) {
+  const values = property(window, "_MOTIF_WM_HINTS")
+    .replace(/^[^=]*=/, "")
+    .split(",")
+    .map((v) => Number.parseInt(v.trim(), 16));
+  return { flags: values[0] ?? 0, decorations: values[2] ?? -1 };
+}
+
+/** The title bar buttons by accessible name, and the box of the bar that holds them. */
+function titleBar(r: AppRun) {
+  return r.session.execute(`
+    const named = (name) => [...document.querySelectorAll("button")].find(
+      (b) => b.getAttribute("aria-label") === name || b.title === name || b.textContent.trim() === name);
+    const buttons = { minimize: named("Minimize"), maximize: named("Maximize"),
+                      restore: named("Restore"), close: named("Close") };
+    const present = Object.values(buttons).filter(Boolean);
+    let bar = present[0] ? present[0].parentElement : null;
+    while (bar && !present.every((b) => bar.contains(b))) bar = bar.parentElement;
+    const box = (el) => { if (!el) return null; const r = el.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height }; };
+    return {
+      shell: document.documentElement.dataset.shell ?? null,
+      viewport: { width: innerWidth, height: innerHeight },
+      bar: box(bar),
+      minimize: box(buttons.minimize), maximize: box(buttons.maximize),
+      restore: box(buttons.restore), close: box(buttons.close),
+    };`) as Promise<{
+    shell: string | null;
+    viewport: { width: number; height: number };
+    bar: { x: number; y: number; width: number; height: number } | null;
+    minimize: object | null;
+    maximize: object | null;
+    restore: object | null;
+    close: object | null;
+  }>;
+}
+
+async function clickButton(r: AppRun, name: string) {
+  const id = await r.session.findElement(`button[aria-label="${name}"]`);
+  await r.session.click(id);
+}
+
+describe("first start", () => {
+  test("opens one undecorated window titled Vantoro at 1280 × 820, centred on the screen", async () => {
+    run = await startApp();
+    const window = await mainWindow(run.pid);
+    expect(windowName(window)).toBe("Vantoro");
+    expect(await waitForGeometry(window, "the centred first placement", (g) => g.width === FIRST.width)).toEqual(
+      CENTRED,
+    );
+    // No window-manager frame: the client asks for no decorations and openbox draws none.
+    const motif = motifHints(window);
+    expect(motif.flags & 2).toBe(2); // the decorations field is in use…
+    expect(motif.decorations).toBe(0); // …and asks for none
+    expect(property(window, "_NET_FRAME_EXTENTS")).toMatch(/=\s*0, 0, 0, 0$/);
+    expect(await call(run.session, "window.is_decorated")).toBe(false);
+    expect(await call(run.session, "window.title")).toBe("Vantoro");
+  });
+
+  test("the interface runs in desktop mode under a 32-pixel title bar across the top", async () => {
+    run = await startApp();
+    const bar = await titleBar(run);
+    expect(bar.shell).toBe("desktop");
+    expect(bar.minimize).not.toBeNull();
+    expect(bar.maximize).not.toBeNull();
+    expect(bar.close).not.toBeNull();
+    expect(bar.bar).toEqual({ x: 0, y: 0, width: bar.viewport.width, height: 32 });
+    expect(bar.viewport).toEqual(FIRST);
+  });
+
+  test("a second process started meanwhile opens its own window", async () => {
+    const home = freshHome();
+    run = await startApp(home);
+    // WebKitWebDriver drives one browser per session: the second process is started directly.
+    const { spawn } = await import("node:child_process");
+    const second = spawn(process.env.VANTORO_BINARY as string, [], {
+      env: { ...process.env, XDG_DATA_HOME: join(home, "data") },
+      stdio: "ignore",
+    });
+    try {
+      const pid = second.pid as number;
+      const window = await waitFor("the second window", () => windowsOf(pid)[0]);
+      expect(windowName(window)).toBe("Vantoro");
+      expect(windowsOf(run.pid)).toHaveLength(1);
+    } finally {
+      second.kill("SIGKILL");
+    }
+  });
+});
+
+describe("minimum size", () => {
+  test("the window never gets smaller than 800 × 560", async () => {
+    run = await startApp();
+    const window = await mainWindow(run.pid);
+    expect(property(window, "WM_NORMAL_HINTS")).toMatch(/program specified minimum size: 800 by 560/);
+
+    // Through the window manager, as a user dragging an edge would.
+    xdotool("windowsize", window, "600", "400");
+    await waitForGeometry(window, "the resize request to settle", (g) => g.width < FIRST.width);
+    const g = geometry(window);
+    expect({ width: g.width, height: g.height }).toEqual({ width: 800, height: 560 });
+
+    // Through the webview's own window rectangle.
+    await run.session.setWindowRect({ width: 500, height: 300 });
+    const rect = await run.session.windowRect();
+    expect(rect.width).toBeGreaterThanOrEqual(800);
+    expect(rect.height).toBeGreaterThanOrEqual(560);
+  });
+});
+
+describe("title bar buttons", () => {
+  test("maximize fills the screen and turns into restore, which brings the window back", async () => {
+    run = await startApp();
+    const window = await mainWindow(run.pid);
+    await waitForGeometry(window, "the first placement", (g) => g.width === FIRST.width);
+
+    await clickButton(run, "Maximize");
+    await waitForGeometry(window, "a maximized window", (g) => g.width === SCREEN.width && g.height === SCREEN.height);
+    expect(await waitFor("is_maximized", () => call((run as AppRun).session, "window.is_maximized"))).toBe(true);
+    const bar = await waitFor("the restore button", async () => {
+      const b = await titleBar(run as AppRun);
+      return b.restore ? b : undefined;
+    });
+    expect(bar.maximize).toBeNull();
+
+    await clickButton(run, "Restore");
+    expect(await waitForGeometry(window, "the restored window", (g) => g.width === FIRST.width)).toEqual(CENTRED);
+    await waitFor("the maximize button again", async () => (await titleBar(run as AppRun)).maximize);
+    expect(await call(run.session, "window.is_maximized")).toBe(false);
+  });
+
+  test("minimize hides the window", async () => {
+    run = await startApp();
+    const window = await mainWindow(run.pid);
+    await clickButton(run, "Minimize");
+    await waitFor("the window to be iconified", () => property(window, "WM_STATE").includes("Iconic"));
+    expect(windowsOf(run.pid)).toHaveLength(0);
+  });
+
+  test("dragging the bar moves the window; a double click maximizes it", async () => {
+    run = await startApp();
+    const window = await mainWindow(run.pid);
+    const start = await waitForGeometry(window, "the first placement", (g) => g.width === FIRST.width);
+    // A real pointer on the X server: press in the middle of the bar, move, release.
+    const grabX = start.x + 400;
+    const grabY = start.y + 16;
+    xdotool("mousemove", String(grabX), String(grabY));
+    xdotool("mousedown", "1");
+    for (const step of [20, 60, 100]) {
+      xdotool("mousemove", String(grabX + step), String(grabY + step / 2));
+    }
+    xdotool("mouseup", "1");
+    const moved = await waitForGeometry(window, "the dragged window", (g) => g.x === start.x + 100);
+    expect(moved).toEqual({ ...start, x: start.x + 100, y: start.y + 50 });
+
+    xdotool("mousemove", String(moved.x + 400), String(moved.y + 16));
+    xdotool("click", "--repeat", "2", "--delay", "80", "1");
+    await waitForGeometry(window, "a maximized window", (g) => g.width === SCREEN.width);
+    expect(await call(run.session, "window.is_maximized")).toBe(true);
+  });
+});
+
+describe("placement across restarts", () => {
+  test("a moved and resized window reopens at the same place and size", async () => {
+    const home = freshHome();
+    run = await startApp(home);
+    const window = await mainWindow(run.pid);
+    xdotool("windowsize", window, "1000", "700");
+    xdotool("windowmove", window, "150", "90");
+    const placed = await waitForGeometry(
+      window,
+      "the new placement",
+      (g) => g.width === 1000 && g.height === 700 && g.x === 150 && g.y === 90,
+    );
+    await quitApp(run);
+
+    const { text, json } = readStateFile(run, ".window-state.json");
+    expect(text).toContain("\n"); // pretty-printed
+    expect(json).toEqual({
+      main: expect.objectContaining({
+        width: 1000,
+        height: 700,
+        x: 150,
+        y: 90,
+        maximized: false,
+        visible: true,
+        decorated: false,
+        fullscreen: false,
+      }),
+    });
+    const main = (json as { main: Record<string, unknown> }).main;
+    expect(Object.keys(main).sort()).toEqual(
+      ["decorated", "fullscreen", "height", "maximized", "prev_x", "prev_y", "visible", "width", "x", "y"],
+    );
+
+    run = await startApp(home);
+    const reopened = await mainWindow(run.pid);
+    expect(await waitForGeometry(reopened, "the restored placement", (g) => g.width === 1000)).toEqual(placed);
+  });
+
+  test("a window closed while maximized reopens maximized", async () => {
+    const home = freshHome();
+    run = await startApp(home);
+    const window = await mainWindow(run.pid);
+    await call(run.session, "window.toggle_maximize");
+    await waitForGeometry(window, "a maximized window", (g) => g.width === SCREEN.width);
+    await quitApp(run);
+    expect(readStateFile(run, ".window-state.json").json).toMatchObject({ main: { maximized: true } });
+
+    run = await startApp(home);
+    const reopened = await mainWindow(run.pid);
+    await waitForGeometry(reopened, "a maximized window", (g) => g.width === SCREEN.width && g.height === SCREEN.height);
+    expect(await call(run.session, "window.is_maximized")).toBe(true);
+    expect((await titleBar(run)).restore).not.toBeNull();
+  });
+
+  test.each([
+    ["not JSON at all", "this is not json"],
+    ["cut off mid-write", '{\n  "main": {\n    "width": 1000,\n    "hei'],
+    ["fields of the wrong type", '{"main":{"width":"wide","height":null,"x":[],"y":{},"maximized":"yes"}}'],
+    ["an empty file", ""],
+  ])("an unusable .window-state.json (%s) is ignored: first-start placement", async (_, content) => {
+    const home = freshHome();
+    const stateDir = join(home, "data", IDENTIFIER);
+    mkdirSync(stateDir, { recursive: true });
+    writeFileSync(join(stateDir, ".window-state.json"), content);
+    writeFileSync(join(stateDir, "vantoro.json"), content);
+    run = await startApp(home);
+    const window = await mainWindow(run.pid);
+    expect(await waitForGeometry(window, "the first placement", (g) => g.width === FIRST.width)).toEqual(CENTRED);
+    expect(await call(run.session, "store.get", { key: "app_language" })).toBeNull();
+  });
+});
