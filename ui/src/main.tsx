@@ -1,0 +1,44 @@
+// Entry module. Loading the imports creates the text engine (English built in), validates the
+// configuration (an invalid one stops here: nothing renders) and creates the query cache;
+// then the boot sequence brings up the rest in order.
+import "./styles.css";
+
+import { RouterProvider } from "@tanstack/react-router";
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { I18nextProvider } from "react-i18next";
+import { appVersion, config } from "@/lib/config";
+import { i18n, onLanguageChange, startLocalization } from "@/lib/i18n";
+import { queryClient } from "@/lib/query-client";
+import { boot } from "./boot";
+import { startCrashReporter } from "./lib/crash-reporter";
+import { isDesktop } from "./lib/desktop";
+import { platformName } from "./lib/platform";
+import { reportError } from "./lib/report-error";
+import { createAppRouter } from "./router";
+
+void boot({
+  isDesktop,
+  rootElement: document.documentElement,
+  createRouter: () => createAppRouter({ queryClient }),
+  findAppElement: () => document.getElementById("app"),
+  onLanguageChange,
+  startCrashReporter: () => {
+    startCrashReporter(config, {
+      desktop: isDesktop(),
+      platform: platformName(),
+      version: appVersion,
+    });
+  },
+  startLocalization,
+  onLocalizationError: reportError,
+  mount: (element, router) => {
+    createRoot(element).render(
+      <StrictMode>
+        <I18nextProvider i18n={i18n}>
+          <RouterProvider router={router} />
+        </I18nextProvider>
+      </StrictMode>,
+    );
+  },
+});

@@ -1,0 +1,34 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { createRouter } from "@tanstack/react-router";
+import { LoaderCircle } from "lucide-react";
+import type { RouterContext } from "./router-context";
+import { routeTree } from "./routeTree.gen";
+
+/** Shown while a route's guard or loader runs. */
+function PendingView() {
+  return (
+    <div className="flex justify-center pt-16" aria-busy="true">
+      <LoaderCircle aria-hidden="true" className="size-6 animate-spin opacity-60" />
+    </div>
+  );
+}
+
+export function createAppRouter(context: RouterContext) {
+  return createRouter({
+    routeTree,
+    context,
+    defaultPreload: "intent",
+    scrollRestoration: true,
+    defaultPendingComponent: PendingView,
+    // biome-ignore lint/correctness/noComponentHookFactories: made once per router, around this router's query cache
+    Wrap: ({ children }) => (
+      <QueryClientProvider client={context.queryClient}>{children}</QueryClientProvider>
+    ),
+  });
+}
+
+declare module "@tanstack/react-router" {
+  interface Register {
+    router: ReturnType<typeof createAppRouter>;
+  }
+}
