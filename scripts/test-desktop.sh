@@ -29,47 +29,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-free_port() {
-  node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
-}
-wait_until() { # wait_until SECONDS COMMAND...: polls the command every 0.1 s
-  local limit="$1" i=0; shift
-  until "$@" >/dev/null 2>&1; do i=$((i + 1)); [ "$i" -gt $((limit * 10)) ] && return 1; sleep 0.1; done
-}
-
-# Display: the server picks a free number and writes it to the descriptor.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_until 15 test -s "$WORK/display" || fail_case "Xvfb did not start: $(tail -5 "$WORK/xvfb.log")"
-export DISPLAY=":$(head -1 "$WORK/display")"
-unset WAYLAND_DISPLAY
+source "$ROOT/tests/desktop/desktop-env.sh"
+start_desktop_env "$WORK/env" || fail_case "$DESKTOP_ENV_ERROR"
 log "display $DISPLAY"
-
-# Private runtime and data folders for the bus and the keyring (never the user's own keyring).
-export XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-
-dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$WORK/bus-address" >"$WORK/dbus.log" 2>&1 &
-pids+=($!)
-wait_until 10 test -s "$WORK/bus-address" || fail_case "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS="$(head -1 "$WORK/bus-address")"
-
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until 20 wm_running || fail_case "openbox did not start: $(tail -5 "$WORK/openbox.log")"
-
-mkdir -p "$WORK/keyring-data"
-printf '%s' "desktop-tests-$RANDOM$RANDOM" | XDG_DATA_HOME="$WORK/keyring-data" \
-  gnome-keyring-daemon --foreground --unlock --components=secrets >"$WORK/keyring.log" 2>&1 &
-pids+=($!)
-secret_service_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true"
-}
-wait_until 15 secret_service_up || fail_case "the keyring did not start: $(tail -5 "$WORK/keyring.log")"
 
 if [ -x "$SERVICE" ]; then
   mkdir -p "$WORK/service-data"
@@ -98,6 +60,6 @@ else
 fi
 node node_modules/vitest/vitest.mjs run --config vitest.desktop.config.ts "$@" || rc=1
 if [ $rc -ne 0 ] && [ -n "${DESKTOP_KEEP_LOGS:-}" ]; then
-  mkdir -p "$DESKTOP_KEEP_LOGS" && cp "$WORK"/*.log "$DESKTOP_KEEP_LOGS"/ 2>/dev/null
+  mkdir -p "$DESKTOP_KEEP_LOGS" && cp "$WORK"/*.log "$WORK"/env/*.log "$DESKTOP_KEEP_LOGS"/ 2>/dev/null
 fi
 exit $rc
