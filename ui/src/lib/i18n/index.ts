@@ -1,4 +1,6 @@
 import { initReactI18next } from "react-i18next";
+import { isDesktop } from "@/lib/desktop";
+import { storeGet, storeSet } from "@/lib/store";
 import { loadBundles } from "./bundles";
 import { createTextEngine } from "./engine";
 import type { LanguageCode } from "./languages";
@@ -11,22 +13,14 @@ export { directionOf, isLanguageCode, isRtl, LANGUAGES } from "./languages";
 /** The durable key under which the chosen language is stored. */
 export const LANGUAGE_KEY = "app_language";
 
-type BridgeLike = { invoke(op: string, args?: Record<string, unknown>): Promise<unknown> };
-
-function desktopBridge(): BridgeLike | undefined {
-  if (typeof window === "undefined") return undefined;
-  return (window as unknown as { __VANTORO_BRIDGE__?: BridgeLike }).__VANTORO_BRIDGE__;
-}
-
+// The language lives in local storage as the bare code (always) and, on the desktop, also in
+// the shell's store, which wins at start.
 const storage: LanguageStorage = {
   readLocal: () => window.localStorage.getItem(LANGUAGE_KEY),
   writeLocal: (code) => window.localStorage.setItem(LANGUAGE_KEY, code),
-  isDesktop: () => desktopBridge() !== undefined,
-  readNative: async () =>
-    (await desktopBridge()?.invoke("store.get", { key: LANGUAGE_KEY })) ?? null,
-  writeNative: async (code) => {
-    await desktopBridge()?.invoke("store.set", { key: LANGUAGE_KEY, value: code });
-  },
+  isDesktop,
+  readNative: () => storeGet(LANGUAGE_KEY),
+  writeNative: (code) => storeSet(LANGUAGE_KEY, code),
 };
 
 const engine = createTextEngine([initReactI18next]);
@@ -64,3 +58,6 @@ export function currentLanguage(): LanguageCode {
 export function currentDirection(): "ltr" | "rtl" {
   return localization.currentDirection();
 }
+
+export { RichText, type RichTextProps, type TextKey } from "./rich-text";
+export { noticePosition, useLanguage } from "./use-language";
