@@ -1,6 +1,6 @@
 // Entry module. Loading the imports creates the text engine (English built in), validates the
-// configuration (an invalid one stops here: nothing renders) and creates the query cache;
-// then the boot sequence brings up the rest in order.
+// configuration (an invalid one stops here: nothing renders) and creates the RPC client and the
+// query cache; then the boot sequence brings up the rest in order.
 import "./styles.css";
 
 import { RouterProvider } from "@tanstack/react-router";
@@ -10,6 +10,7 @@ import { I18nextProvider } from "react-i18next";
 import { appVersion, config } from "@/lib/config";
 import { i18n, onLanguageChange, startLocalization } from "@/lib/i18n";
 import { queryClient } from "@/lib/query-client";
+import { rpc } from "@/lib/rpc-client";
 import { boot } from "./boot";
 import { startCrashReporter } from "./lib/crash-reporter";
 import { isDesktop } from "./lib/desktop";
@@ -20,7 +21,7 @@ import { createAppRouter } from "./router";
 void boot({
   isDesktop,
   rootElement: document.documentElement,
-  createRouter: () => createAppRouter({ queryClient }),
+  createRouter: () => createAppRouter({ queryClient, rpc }),
   findAppElement: () => document.getElementById("app"),
   onLanguageChange,
   startCrashReporter: () => {
