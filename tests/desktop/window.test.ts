@@ -1,5 +1,6 @@
 // The main window as the window manager and the user see it: first placement, frame,
 // minimum size, the interface's title bar, and placement kept across restarts.
+import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
@@ -20,6 +21,7 @@ import {
   windowsOf,
   xdotool,
 } from "./lib/app";
+import { waitForExit } from "./lib/launch.mjs";
 
 const SCREEN = { width: 1920, height: 1080 };
 const FIRST = { width: 1280, height: 820 };
@@ -54,6 +56,10 @@ function titleBar(r: AppRun) {
     const present = Object.values(buttons).filter(Boolean);
     let bar = present[0] ? present[0].parentElement : null;
     while (bar && !present.every((b) => bar.contains(b))) bar = bar.parentElement;
+    // Widen to the whole bar: the outermost ancestor of the same height.
+    const height = (el) => el.getBoundingClientRect().height;
+    while (bar && bar.parentElement && bar.parentElement !== document.body &&
+           height(bar.parentElement) === height(bar)) bar = bar.parentElement;
     const box = (el) => { if (!el) return null; const r = el.getBoundingClientRect();
       return { x: r.x, y: r.y, width: r.width, height: r.height }; };
     return {
@@ -110,7 +116,6 @@ describe("first start", () => {
     const home = freshHome();
     run = await startApp(home);
     // WebKitWebDriver drives one browser per session: the second process is started directly.
-    const { spawn } = await import("node:child_process");
     const second = spawn(process.env.VANTORO_BINARY as string, [], {
       env: { ...process.env, XDG_DATA_HOME: join(home, "data") },
       stdio: "ignore",
@@ -121,7 +126,8 @@ describe("first start", () => {
       expect(windowName(window)).toBe("Vantoro");
       expect(windowsOf(run.pid)).toHaveLength(1);
     } finally {
-      second.kill("SIGKILL");
+      second.kill("SIGTERM");
+      if (!(await waitForExit(second.pid as number, 5_000))) second.kill("SIGKILL");
     }
   });
 });
@@ -249,7 +255,7 @@ describe("placement across restarts", () => {
     const reopened = await mainWindow(run.pid);
     await waitForGeometry(reopened, "a maximized window", (g) => g.width === SCREEN.width && g.height === SCREEN.height);
     expect(await call(run.session, "window.is_maximized")).toBe(true);
-    expect((await titleBar(run)).restore).not.toBeNull();
+    await waitFor("the title bar to offer Restore", async () => (await titleBar(run as AppRun)).restore);
   });
 
   test.each([
