@@ -98,8 +98,7 @@ struct DroppingAddress {
 };
 
 long elapsed_ms(Clock::time_point since) {
-  return static_cast<long>(
-      std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
+  return static_cast<long>(std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
 }
 
 std::size_t open_descriptor_count() {
@@ -166,8 +165,8 @@ TEST(ProbeReachable, TriesEveryResolvedAddressInOrder) {
   ASSERT_TRUE(listener.ok());
   // 127.0.0.2 is loopback too, but nothing listens there: it refuses.
   FakeResolver resolver{{loopback(listener.port, "127.0.0.2"), loopback(listener.port)}, {}};
-  EXPECT_TRUE(probe_reachable("https://service.test:" + std::to_string(listener.port) + "/",
-                              1000, resolver.seam()));
+  EXPECT_TRUE(probe_reachable("https://service.test:" + std::to_string(listener.port) + "/", 1000,
+                              resolver.seam()));
   ASSERT_EQ(resolver.calls.size(), 1u);
   EXPECT_EQ(resolver.calls[0].first, "service.test");
 
@@ -199,8 +198,8 @@ TEST(ProbeReachable, HandsTheResolverTheUrlsHostAndPort) {
 }
 
 TEST(ProbeReachable, UnusableUrlsAreFalseWithoutResolving) {
-  for (const char* url : {"", "not a url", "/relative", "mailto:reader@example.com",
-                          "http://[::1", "https://:443/", "file:///etc/hosts"}) {
+  for (const char* url : {"", "not a url", "/relative", "mailto:reader@example.com", "http://[::1",
+                          "https://:443/", "file:///etc/hosts"}) {
     FakeResolver resolver{{loopback(1)}, {}};
     const auto start = Clock::now();
     EXPECT_FALSE(probe_reachable(url, 5000, resolver.seam())) << url;

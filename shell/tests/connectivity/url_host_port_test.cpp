@@ -32,12 +32,15 @@ TEST(ExtractHostPort, MatchesTheWhatwgParserOnTheGeneratedTable) {
 
 // Hosts that need internationalized-domain processing are declined rather than guessed at.
 TEST(ExtractHostPort, DeclinesHostsBeyondAscii) {
-  for (const char* url : {"https://b\xC3\xBC" "cher.example/", "http://ex%C3%A9.com/",
-                          "http://%FF/"}) {
+  for (const char* url : {"https://b\xC3\xBC"
+                          "cher.example/",
+                          "http://ex%C3%A9.com/", "http://%FF/"}) {
     EXPECT_FALSE(extract_host_port(url)) << url;
   }
   // Opaque hosts of other schemes are percent-encoded as the standard does.
-  const auto opaque = extract_host_port("foo://b\xC3\xBC" "cher:7/");
+  const auto opaque = extract_host_port(
+      "foo://b\xC3\xBC"
+      "cher:7/");
   ASSERT_TRUE(opaque);
   EXPECT_EQ(opaque->host, "b%C3%BCcher");
   EXPECT_EQ(opaque->port, 7);
