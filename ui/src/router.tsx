@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { createRouter } from "@tanstack/react-router";
+import { createRouter, type RouterHistory } from "@tanstack/react-router";
 import { LoaderCircle } from "lucide-react";
 import type { RouterContext } from "./router-context";
 import { routeTree } from "./routeTree.gen";
@@ -13,10 +13,12 @@ function PendingView() {
   );
 }
 
-export function createAppRouter(context: RouterContext) {
+/** The application's router; `history` defaults to the browser's. */
+export function createAppRouter(context: RouterContext, history?: RouterHistory) {
   return createRouter({
     routeTree,
     context,
+    ...(history ? { history } : {}),
     defaultPreload: "intent",
     scrollRestoration: true,
     defaultPendingComponent: PendingView,

@@ -108,4 +108,12 @@ describe("title bar", () => {
     unmount();
     expect(shell.listenerCount("window:resized")).toBe(0);
   });
+
+  it("drops a subscription that arrives after it went away (as in a strict-mode remount)", async () => {
+    const shell = windowShell("linux");
+    const { unmount } = render(<TitleBar />);
+    unmount();
+    await act(async () => {});
+    expect(shell.listenerCount("window:resized")).toBe(0);
+  });
 });

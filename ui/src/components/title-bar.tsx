@@ -2,7 +2,7 @@
 // region with minimize, maximize/restore and close, drawn in the Windows or macOS style.
 import { type MouseEvent, type PointerEvent, type ReactNode, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { appWindow } from "@/lib/bridge";
+import { appWindow, type Unlisten } from "@/lib/bridge";
 import { platformName } from "@/lib/platform";
 import { reportError } from "@/lib/report-error";
 
@@ -15,20 +15,23 @@ function useMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
   useEffect(() => {
     let active = true;
-    let stopListening: (() => void) | null = null;
+    let stopListening: Unlisten | null = null;
+    const stop = (unlisten: Unlisten) => {
+      Promise.resolve(unlisten()).catch(reportError);
+    };
     const refresh = () => {
       appWindow.isMaximized().then((value) => {
         if (active) setMaximized(value);
       }, reportError);
     };
     refresh();
-    appWindow.onResized(refresh).then((stop) => {
-      if (active) stopListening = stop;
-      else stop();
+    appWindow.onResized(refresh).then((unlisten) => {
+      if (active) stopListening = unlisten;
+      else stop(unlisten);
     }, reportError);
     return () => {
       active = false;
-      stopListening?.();
+      if (stopListening) stop(stopListening);
     };
   }, []);
   return maximized;

@@ -10,8 +10,11 @@ export interface ChannelHandle {
 export interface NativeBridge {
   invoke(op: string, args?: Record<string, unknown>): Promise<unknown>;
   channel(onMessage: (message: unknown) => void): ChannelHandle;
-  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
 }
+
+/** Ends a subscription; the shell's version answers once the native side has dropped it. */
+export type Unlisten = () => void | Promise<void>;
 
 export interface OsInfo {
   readonly platform: string;
@@ -57,7 +60,7 @@ export function channel(onMessage: (message: unknown) => void): ChannelHandle {
 }
 
 /** Subscribes to a native event; resolves with the function that unsubscribes. */
-export function listen(event: string, handler: (payload: unknown) => void): Promise<() => void> {
+export function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
   try {
     return nativeBridge().listen(event, handler);
   } catch (error) {
@@ -113,7 +116,7 @@ export const appWindow = {
     await invoke("window.start_dragging");
   },
   /** Calls `handler` after every resize of the window; resolves with the unsubscribe function. */
-  onResized(handler: () => void): Promise<() => void> {
+  onResized(handler: () => void): Promise<Unlisten> {
     return listen("window:resized", () => handler());
   },
 };
