@@ -1,7 +1,9 @@
 import { createRootRouteWithContext, Outlet, useRouter } from "@tanstack/react-router";
+import { useEffect } from "react";
 import { TitleBar } from "@/components/title-bar";
 import { isDesktop } from "@/lib/desktop";
 import { useHistoryShortcuts } from "@/lib/history-shortcuts";
+import { startTheme } from "@/lib/theme";
 import type { RouterContext } from "../router-context";
 
 export const Route = createRootRouteWithContext<RouterContext>()({
@@ -12,6 +14,10 @@ function RootLayout() {
   const router = useRouter();
   const desktop = isDesktop();
   useHistoryShortcuts(router.history, desktop);
+  // From here on the theme follows the system setting and changes made in other pages.
+  useEffect(() => {
+    startTheme();
+  }, []);
   return (
     <div className="flex h-full flex-col">
       {desktop && <TitleBar />}
