@@ -1,0 +1,79 @@
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { I18nextProvider } from "react-i18next";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { changeLanguage, i18n } from "@/lib/i18n";
+import { setThemePreference, THEME_KEY } from "@/lib/theme";
+import { AppearanceSettings } from "./appearance-settings";
+
+function renderScreen() {
+  return render(
+    <I18nextProvider i18n={i18n}>
+      <AppearanceSettings />
+    </I18nextProvider>,
+  );
+}
+
+beforeEach(() => {
+  window.localStorage.clear();
+  act(() => setThemePreference("system"));
+  window.localStorage.clear();
+});
+
+afterEach(async () => {
+  await act(() => changeLanguage("en"));
+  window.localStorage.clear();
+});
+
+describe("appearance settings", () => {
+  it("presses Match system when nothing is stored and stores the chosen theme", async () => {
+    const user = userEvent.setup();
+    renderScreen();
+    const themes = within(screen.getByRole("group", { name: "Theme" }));
+    expect(themes.getByRole("button", { name: "Match system" })).toHaveAttribute(
+      "aria-pressed",
+      "true",
+    );
+
+    await user.click(themes.getByRole("button", { name: "Dark" }));
+    expect(themes.getByRole("button", { name: "Dark" })).toHaveAttribute("aria-pressed", "true");
+    expect(themes.getByRole("button", { name: "Match system" })).toHaveAttribute(
+      "aria-pressed",
+      "false",
+    );
+    expect(window.localStorage.getItem(THEME_KEY)).toBe("dark");
+    expect(document.documentElement.classList.contains("dark")).toBe(true);
+  });
+
+  it("lists the languages in order, each marked with its own language and direction", () => {
+    renderScreen();
+    const buttons = within(screen.getByRole("group", { name: "Language" })).getAllByRole("button");
+    expect(
+      buttons.map((b) => [b.textContent, b.getAttribute("lang"), b.getAttribute("dir")]),
+    ).toEqual([
+      ["English", "en", "ltr"],
+      ["العربية", "ar", "rtl"],
+      ["Hausa", "ha", "ltr"],
+      ["Igbo", "ig", "ltr"],
+      ["Yorùbá", "yo", "ltr"],
+      ["Kiswahili", "sw", "ltr"],
+      ["isiZulu", "zu", "ltr"],
+    ]);
+    expect(buttons[0]).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("switches to Arabic at once, right to left, and back", async () => {
+    const user = userEvent.setup();
+    renderScreen();
+    await user.click(screen.getByRole("button", { name: "العربية" }));
+    await waitFor(() => expect(document.documentElement.dir).toBe("rtl"));
+    expect(document.documentElement.lang).toBe("ar");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("المظهر");
+    expect(screen.getByRole("button", { name: "العربية" })).toHaveAttribute("aria-pressed", "true");
+    expect(window.localStorage.getItem("app_language")).toBe("ar");
+
+    await user.click(screen.getByRole("button", { name: "English" }));
+    await waitFor(() => expect(document.documentElement.dir).toBe("ltr"));
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Appearance");
+  });
+});

@@ -1,0 +1,108 @@
+import type { ReactNode } from "react";
+import { useId } from "react";
+import { useTranslation } from "react-i18next";
+import { changeLanguage, LANGUAGES, useLanguage } from "@/lib/i18n";
+import { type ThemePreference, useTheme } from "@/lib/theme";
+
+const THEME_CHOICES = [
+  { value: "light", label: "web:appearance.themeLight" },
+  { value: "dark", label: "web:appearance.themeDark" },
+  { value: "system", label: "web:appearance.themeSystem" },
+] as const satisfies readonly { value: ThemePreference; label: string }[];
+
+function SettingsCard({
+  title,
+  hint,
+  children,
+}: {
+  title: string;
+  hint: string;
+  children: (titleId: string) => ReactNode;
+}) {
+  const titleId = useId();
+  return (
+    <section
+      aria-labelledby={titleId}
+      className="rounded-xl border border-border bg-card p-5 text-card-foreground"
+    >
+      <h2 id={titleId} className="mb-4 text-base font-semibold">
+        {title}
+      </h2>
+      {children(titleId)}
+      <p className="mt-3 text-sm text-muted-foreground">{hint}</p>
+    </section>
+  );
+}
+
+/** The appearance settings: theme preference and interface language. */
+export function AppearanceSettings() {
+  const { t } = useTranslation();
+  const { preference, setPreference } = useTheme();
+  const { language } = useLanguage();
+
+  return (
+    <main className="mx-auto flex w-full max-w-2xl flex-col gap-6 p-6">
+      <h1 className="text-2xl font-semibold">{t("settings.appearance")}</h1>
+
+      <SettingsCard title={t("web:appearance.theme")} hint={t("web:settingsPage.themeHint")}>
+        {(titleId) => (
+          <fieldset
+            aria-labelledby={titleId}
+            className="m-0 grid min-w-0 grid-cols-3 gap-1 rounded-lg border-0 bg-muted p-1"
+          >
+            {THEME_CHOICES.map((choice) => {
+              const pressed = preference === choice.value;
+              return (
+                <button
+                  key={choice.value}
+                  type="button"
+                  aria-pressed={pressed}
+                  onClick={() => setPreference(choice.value)}
+                  className={`rounded-md px-3 py-2 text-sm font-medium outline-none focus-visible:ring-2 focus-visible:ring-ring ${
+                    pressed
+                      ? "bg-background text-foreground shadow-sm"
+                      : "text-muted-foreground hover:text-foreground"
+                  }`}
+                >
+                  {t(choice.label)}
+                </button>
+              );
+            })}
+          </fieldset>
+        )}
+      </SettingsCard>
+
+      <SettingsCard title={t("settings.language")} hint={t("web:appearance.languageHint")}>
+        {(titleId) => (
+          <fieldset
+            aria-labelledby={titleId}
+            className="m-0 grid min-w-0 gap-2 border-0 p-0 sm:grid-cols-2"
+          >
+            {LANGUAGES.map((entry) => {
+              const pressed = language === entry.code;
+              return (
+                <button
+                  key={entry.code}
+                  type="button"
+                  lang={entry.code}
+                  dir={entry.dir}
+                  aria-pressed={pressed}
+                  // A failed fetch leaves the language as it was; the rejection reaches the
+                  // crash reporter as an unhandled failure.
+                  onClick={() => void changeLanguage(entry.code)}
+                  className={`rounded-lg border px-4 py-3 text-start text-sm font-medium outline-none focus-visible:ring-2 focus-visible:ring-ring ${
+                    pressed
+                      ? "border-primary bg-primary-soft text-foreground"
+                      : "border-border hover:bg-accent"
+                  }`}
+                >
+                  {entry.name}
+                </button>
+              );
+            })}
+          </fieldset>
+        )}
+      </SettingsCard>
+    </main>
+  );
+}
