@@ -37,8 +37,22 @@ const localization = createLocalization({
 export const i18n = engine;
 
 /** Chooses the starting language, loads its texts and sets `lang`/`dir`. Never rejects. */
-export function startLocalization(): Promise<void> {
-  return localization.startLocalization();
+export async function startLocalization(): Promise<void> {
+  await localization.startLocalization();
+  if (import.meta.env.DEV) await startPseudoLocale();
+}
+
+/** Development builds only: the pseudo texts, when asked for in local storage. */
+async function startPseudoLocale(): Promise<void> {
+  try {
+    const { enablePseudoLocale, isPseudoVariant, PSEUDO_KEY } = await import("./pseudo");
+    const variant = window.localStorage.getItem(PSEUDO_KEY);
+    if (!isPseudoVariant(variant)) return;
+    enablePseudoLocale(engine, variant);
+    document.documentElement.dir = variant;
+  } catch {
+    // Only a development aid.
+  }
 }
 
 /** Switches the interface language and stores the choice. Rejects if its texts cannot load. */
