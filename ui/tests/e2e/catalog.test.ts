@@ -38,7 +38,7 @@ describe("the interface's transport in Chromium against the reference service", 
 
     expect(outcome).toMatchObject({ ok: true, value: { id: seeded.id, title: seeded.title } });
     if (!outcome.ok) return;
-    expect(outcome.value.chapters).toHaveLength(seeded.chapters);
+    expect(outcome.value.chapters.map((c) => c.id)).toEqual(seeded.chapterIds);
 
     const sent = requests.filter((r) => r.method() === "POST");
     expect(sent.map((r) => r.url())).toEqual([`${env.serviceUrl}/rpc/catalog/getWork`]);

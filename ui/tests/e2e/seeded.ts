@@ -29,17 +29,23 @@ export function findDatabase(dataDir: string): string {
 export interface SeededWork {
   id: string;
   title: string;
-  chapters: number;
+  /** Chapter ids in reading order. */
+  chapterIds: string[];
 }
 
-/** A published work with its chapter count. */
+/** The first published work, with its chapters in reading order. */
 export function seededWork(dataDir: string): SeededWork {
-  const rows = sqlite(
-    findDatabase(dataDir),
-    "SELECT w.id AS id, w.title AS title, (SELECT count(*) FROM chapters c WHERE c.work_id = w.id)" +
-      " AS chapters FROM works w WHERE w.status = 'published' ORDER BY w.id LIMIT 1",
-  ) as SeededWork[];
-  const work = rows[0];
+  const file = findDatabase(dataDir);
+  const works = sqlite(
+    file,
+    "SELECT id, title FROM works WHERE status = 'published' ORDER BY id LIMIT 1",
+  ) as { id: string; title: string }[];
+  const work = works[0];
   if (!work) throw new Error("the service seeded no published work");
-  return work;
+  if (!/^[\w-]+$/.test(work.id)) throw new Error(`unexpected work id ${work.id}`);
+  const chapters = sqlite(
+    file,
+    `SELECT id FROM chapters WHERE work_id = '${work.id}' ORDER BY position`,
+  ) as { id: string }[];
+  return { ...work, chapterIds: chapters.map((c) => c.id) };
 }
