@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from "react";
+import { useEffect, useSyncExternalStore } from "react";
 import { createThemeController, type ThemeController, type ThemePreference } from "./theme";
 
 export type { ResolvedTheme, ThemePreference, ThemeState } from "./theme";
@@ -37,7 +37,7 @@ export function setThemePreference(preference: ThemePreference): void {
 /** The theme preference and resolved theme; re-renders when either changes. */
 export function useTheme() {
   const theme = browserTheme();
-  theme.start();
+  useEffect(() => theme.start(), [theme]);
   const state = useSyncExternalStore(theme.subscribe, theme.getState, theme.getState);
   return { ...state, setPreference: setThemePreference };
 }
