@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# C++ unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer (clang), fuzz targets
+# included, without the desktop executable. Same private D-Bus session as scripts/test-cpp.sh.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+source "$ROOT/scripts/test-cpp.sh"
+RESULTS_DIR="${RESULTS_DIR:-$ROOT/build/test-results}"
+mkdir -p "$RESULTS_DIR"
+ASAN_DIR="$ROOT/build/asan"
+
+CMAKE_BUILD_TYPE=Debug build_native "$ASAN_DIR" -DVANTORO_SANITIZE=ON -DVANTORO_BUILD_SHELL_APP=OFF \
+  -DVANTORO_FUZZ=ON || { log "the sanitized build failed"; exit 1; }
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+log "running C++ tests under ASan/UBSan"
+run_ctest_in_session "$ASAN_DIR" "$RESULTS_DIR/cpp-asan.xml"

@@ -1,0 +1,71 @@
+// Placement of the main window, kept in ".window-state.json": a pretty-printed JSON object keyed
+// by window label, each value holding ten fields.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace vantoro::services {
+
+struct WindowState {
+  std::uint32_t width = 0;  // physical pixels
+  std::uint32_t height = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t prev_x = 0;  // left edge before the last move
+  std::int32_t prev_y = 0;
+  bool maximized = false;
+  bool visible = true;
+  bool decorated = false;
+  bool fullscreen = false;
+
+  bool operator==(const WindowState&) const = default;
+};
+
+using WindowStates = std::map<std::string, WindowState>;
+
+std::string format_window_states(const WindowStates& states);
+// Entries that are not objects with all ten fields of the right types are left out; text that
+// is not a JSON object gives no entries.
+WindowStates parse_window_states(const std::string& text);
+
+// Missing, unreadable or unparsable file: no entries.
+WindowStates load_window_states(const std::filesystem::path& file);
+// Replaces the entry of `label`, keeping the others, and writes the file atomically.
+Status save_window_state(const std::filesystem::path& file, const std::string& label,
+                         const WindowState& state);
+
+// Follows the window as it moves and resizes. Geometry reported while the window is maximized
+// or full screen is not its own placement and is ignored, so that the restored size and
+// position survive a maximized session.
+class PlacementTracker {
+ public:
+  explicit PlacementTracker(WindowState initial) : state_(initial) {}
+  void geometry(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
+  void flags(bool maximized, bool fullscreen, bool visible);
+  const WindowState& state() const { return state_; }
+
+ private:
+  WindowState state_;
+};
+
+struct Placement {
+  std::uint32_t width;  // logical pixels
+  std::uint32_t height;
+  std::optional<std::pair<std::int32_t, std::int32_t>> position;  // none: centre the window
+  bool maximized = false;
+  bool fullscreen = false;
+};
+
+// Where the window opens: the saved placement (converted from physical pixels with `scale` and
+// kept at least at the minimum size), or the default size centred.
+Placement initial_placement(const std::optional<WindowState>& saved, double scale,
+                            std::uint32_t default_width, std::uint32_t default_height,
+                            std::uint32_t min_width, std::uint32_t min_height);
+
+}  // namespace vantoro::services

@@ -1,0 +1,182 @@
+// Build-time generator of the asset table.
+//
+//   vantoro_embed_assets <dist-dir> <out-dir> <name>
+//
+// Reads every regular file under <dist-dir>, compresses it with Brotli (formats that are already
+// compressed are stored raw, as is any file that would not shrink), and writes
+//   <out-dir>/<name>.bin  the concatenated blob,
+//   <out-dir>/<name>.cpp  the sorted index and `vantoro::assets::AssetTable <name>()`, with the
+//                         blob embedded through an assembler .incbin.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <brotli/encode.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+  std::string path;
+  std::uint64_t offset = 0;
+  std::uint64_t stored_size = 0;
+  std::uint64_t size = 0;
+  bool compressed = false;
+};
+
+bool already_compressed(const fs::path& file) {
+  static const std::array<std::string, 14> kExtensions = {
+      ".woff2", ".png", ".webp", ".jpg", ".jpeg", ".gif",  ".avif",
+      ".gz",    ".br",  ".zip",  ".mp3", ".ogg",  ".opus", ".mp4"};
+  auto extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+}
+
+bool read_file(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool compress(const std::string& input, std::string& out) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
+  if (size == 0) size = input.size() + 1024;
+  out.resize(size);
+  if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                             input.size(), reinterpret_cast<const std::uint8_t*>(input.data()),
+                             &size, reinterpret_cast<std::uint8_t*>(out.data()))) {
+    return false;
+  }
+  out.resize(size);
+  return true;
+}
+
+// A C++ string literal for any byte string.
+std::string literal(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f && c != '?') {
+      out += static_cast<char>(c);
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\%03o", c);
+      out += buffer;
+    }
+  }
+  return out + "\"";
+}
+
+// An assembler string for a path.
+std::string asm_string(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += "\\\\\\";
+    out += c;
+  }
+  return out;
+}
+
+bool write_file(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: vantoro_embed_assets <dist-dir> <out-dir> <name>\n";
+    return 2;
+  }
+  const fs::path dist = argv[1];
+  const fs::path out_dir = argv[2];
+  const std::string name = argv[3];
+  if (!fs::is_regular_file(dist / "index.html")) {
+    std::cerr << "vantoro_embed_assets: " << dist.string()
+              << " has no index.html; build the interface first\n";
+    return 1;
+  }
+
+  std::vector<fs::path> files;
+  for (const auto& item : fs::recursive_directory_iterator(dist)) {
+    if (item.is_regular_file()) files.push_back(item.path());
+  }
+
+  std::vector<Entry> entries;
+  std::string blob;
+  for (const auto& file : files) {
+    std::string data;
+    if (!read_file(file, data)) {
+      std::cerr << "vantoro_embed_assets: cannot read " << file.string() << "\n";
+      return 1;
+    }
+    Entry entry;
+    entry.path = "/" + fs::relative(file, dist).generic_string();
+    entry.size = data.size();
+    std::string stored;
+    if (!already_compressed(file) && compress(data, stored) && stored.size() < data.size()) {
+      entry.compressed = true;
+    } else {
+      stored = std::move(data);
+    }
+    // Keep every entry 16-byte aligned in the blob.
+    blob.resize((blob.size() + 15) / 16 * 16, '\0');
+    entry.offset = blob.size();
+    entry.stored_size = stored.size();
+    blob += stored;
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.path < b.path; });
+
+  fs::create_directories(out_dir);
+  const fs::path blob_file = fs::absolute(out_dir / (name + ".bin"));
+  const std::string symbol = "vantoro_asset_blob_" + name;
+
+  std::ostringstream cpp;
+  cpp << "// Generated by vantoro_embed_assets from the interface build. Do not edit.\n"
+      << "#include \"assets/asset_table.hpp\"\n\n"
+      << "__asm__(\".section .rodata." << symbol << ",\\\"a\\\",@progbits\\n\"\n"
+      << "        \".balign 16\\n\"\n"
+      << "        \".global " << symbol << "\\n\"\n"
+      << "        \".type " << symbol << ", @object\\n\"\n"
+      << "        \"" << symbol << ":\\n\"\n"
+      << "        \".incbin \\\"" << asm_string(blob_file.string()) << "\\\"\\n\"\n"
+      << "        \".byte 0\\n\"\n"
+      << "        \".size " << symbol << ", . - " << symbol << "\\n\"\n"
+      << "        \".previous\\n\");\n\n"
+      << "extern \"C\" const unsigned char " << symbol << "[];\n\n"
+      << "namespace vantoro::assets {\n\nnamespace {\n\n"
+      << "constexpr AssetEntry kEntries[] = {\n";
+  for (const auto& e : entries) {
+    cpp << "    {" << literal(e.path) << ", " << e.offset << "u, " << e.stored_size << "u, "
+        << e.size << "u, " << (e.compressed ? "true" : "false") << "},\n";
+  }
+  cpp << "};\n\n}  // namespace\n\n"
+      << "AssetTable " << name << "() { return AssetTable(kEntries, " << symbol << "); }\n\n"
+      << "}  // namespace vantoro::assets\n";
+
+  if (!write_file(blob_file, blob) || !write_file(out_dir / (name + ".cpp"), cpp.str())) {
+    std::cerr << "vantoro_embed_assets: cannot write into " << out_dir.string() << "\n";
+    return 1;
+  }
+  std::cout << "asset table " << name << ": " << entries.size() << " files, " << blob.size()
+            << " bytes\n";
+  return 0;
+}
