@@ -2,6 +2,7 @@
 // (the navigation shell's name and picture, the writer flag, the e-mail). It is separate from the
 // cached session query and is read through a subscription.
 
+import { useSyncExternalStore } from "react";
 import type { AuthError, AuthResult, SessionRecord } from "./types";
 import { asSessionRecord } from "./types";
 
@@ -127,4 +128,9 @@ export function createLiveSession(options: LiveSessionOptions): LiveSession {
     getSnapshot: () => state,
     refetch: fetchSession,
   };
+}
+
+/** Reads a live session state in a view; the first reader starts its fetch. */
+export function useLiveSession(live: LiveSession): LiveSessionState {
+  return useSyncExternalStore(live.subscribe, live.getSnapshot);
 }
