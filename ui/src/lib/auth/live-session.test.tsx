@@ -1,6 +1,11 @@
 import { act, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { createLiveSession, type LiveSessionSource, useLiveSession } from "./live-session";
+import {
+  createLiveSession,
+  type LiveSession,
+  type LiveSessionSource,
+  useLiveSession,
+} from "./live-session";
 import type { AuthResult, SessionRecord } from "./types";
 
 const ada = { user: { id: "u1", name: "Ada" }, session: { id: "s1" } } as unknown as SessionRecord;
@@ -47,6 +52,11 @@ function setup(answers: Array<AuthResult<SessionRecord | null>> = [ok(ada)]) {
     },
     settle: () => new Promise((resolve) => setTimeout(resolve, 0)),
   };
+}
+
+function Name({ live }: { live: LiveSession }) {
+  const { data, isPending } = useLiveSession(live);
+  return <p>{isPending ? "…" : (data?.user.name ?? "signed out")}</p>;
 }
 
 describe("live session state", () => {
@@ -121,11 +131,7 @@ describe("live session state", () => {
 
   it("shows each answer in the views that read it", async () => {
     const t = setup([ok(ada), failed(401)]);
-    function Name() {
-      const { data, isPending } = useLiveSession(t.live);
-      return <p>{isPending ? "…" : (data?.user.name ?? "signed out")}</p>;
-    }
-    render(<Name />);
+    render(<Name live={t.live} />);
     expect(await screen.findByText("Ada")).toBeInTheDocument();
     await act(() => t.live.refetch());
     expect(screen.getByText("signed out")).toBeInTheDocument();
