@@ -1,4 +1,2 @@
-import { QueryClient } from "@tanstack/react-query";
-
-/** The page's one query cache, created while the modules load. */
-export const queryClient = new QueryClient();
+// The page's one query cache, with its policy and its copy on the device: see `@/lib/query`.
+export { queryClient } from "./query";
