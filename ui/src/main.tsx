@@ -9,7 +9,7 @@ import { createRoot } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
 import { appVersion, config } from "@/lib/config";
 import { i18n, onLanguageChange, startLocalization } from "@/lib/i18n";
-import { queryClient } from "@/lib/query-client";
+import { persistQueryCache, queryClient } from "@/lib/query";
 import { rpc } from "@/lib/rpc-client";
 import { boot } from "./boot";
 import { startCrashReporter } from "./lib/crash-reporter";
@@ -21,7 +21,12 @@ import { createAppRouter } from "./router";
 void boot({
   isDesktop,
   rootElement: document.documentElement,
-  createRouter: () => createAppRouter({ queryClient, rpc }),
+  createRouter: () => {
+    const router = createAppRouter({ queryClient, rpc });
+    // Restore the cache from the device now; views start no fetches until it is over.
+    persistQueryCache(queryClient);
+    return router;
+  },
   findAppElement: () => document.getElementById("app"),
   onLanguageChange,
   startCrashReporter: () => {

@@ -1,6 +1,6 @@
-import { QueryClientProvider } from "@tanstack/react-query";
 import { createRouter, type RouterHistory } from "@tanstack/react-router";
 import { LoaderCircle } from "lucide-react";
+import { PersistedQueryProvider } from "@/lib/query";
 import type { RouterContext } from "./router-context";
 import { routeTree } from "./routeTree.gen";
 
@@ -22,9 +22,10 @@ export function createAppRouter(context: RouterContext, history?: RouterHistory)
     defaultPreload: "intent",
     scrollRestoration: true,
     defaultPendingComponent: PendingView,
+    // The query cache restored from the device before views read it, and saved on every change.
     // biome-ignore lint/correctness/noComponentHookFactories: made once per router, around this router's query cache
     Wrap: ({ children }) => (
-      <QueryClientProvider client={context.queryClient}>{children}</QueryClientProvider>
+      <PersistedQueryProvider client={context.queryClient}>{children}</PersistedQueryProvider>
     ),
   });
 }
