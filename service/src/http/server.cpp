@@ -1,0 +1,226 @@
+// The only translation unit of the service that uses the network library.
+#include "http/server.h"
+
+#include <cctype>
+#include <cstdio>
+#include <list>
+
+#include <boost/asio.hpp>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace vantoro::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+namespace {
+
+struct Connection {
+  beast::tcp_stream* stream = nullptr;
+  bool waiting_for_request = true;
+};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Request to_request(const bhttp::request<bhttp::string_body>& message) {
+  Request request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  request.headers.reserve(16);
+  for (const auto& field : message) {
+    request.headers.push_back({lower(field.name_string()), std::string(field.value())});
+  }
+  request.body = message.body();
+  return request;
+}
+
+bhttp::response<bhttp::string_body> to_message(Response response, unsigned version,
+                                               bool keep_alive) {
+  bhttp::response<bhttp::string_body> message{static_cast<bhttp::status>(response.status), version};
+  for (auto& header : response.headers) message.set(header.name, header.value);
+  message.body() = std::move(response.body);
+  message.keep_alive(keep_alive);
+  message.prepare_payload();
+  return message;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  Impl(Handler& h, ServerOptions o) : handler(h), options(std::move(o)), acceptor(io) {}
+
+  Handler& handler;
+  ServerOptions options;
+  asio::io_context io{1};
+  tcp::acceptor acceptor;
+  std::optional<asio::signal_set> signals;
+  std::list<Connection> connections;
+  bool stopping = false;
+  std::optional<asio::steady_timer> grace_timer;
+
+  void begin_stop() {
+    if (stopping) return;
+    stopping = true;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    if (signals) signals->cancel();
+    for (auto& connection : connections) {
+      if (connection.waiting_for_request) connection.stream->cancel();
+    }
+    grace_timer.emplace(io, options.shutdown_grace);
+    grace_timer->async_wait([this](beast::error_code ec) {
+      if (!ec) io.stop();
+    });
+    if (connections.empty()) grace_timer->cancel();
+  }
+
+  void connection_closed(std::list<Connection>::iterator it) {
+    connections.erase(it);
+    if (stopping && connections.empty() && grace_timer) grace_timer->cancel();
+  }
+};
+
+namespace {
+
+asio::awaitable<void> write_answer(beast::tcp_stream& stream, Response response, unsigned version,
+                                   bool keep_alive, std::chrono::milliseconds timeout,
+                                   beast::error_code& ec) {
+  auto message = to_message(std::move(response), version, keep_alive);
+  stream.expires_after(timeout);
+  auto [write_ec, written] = co_await bhttp::async_write(stream, message, use_tuple);
+  (void)written;
+  ec = write_ec;
+}
+
+asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
+  beast::tcp_stream stream(std::move(socket));
+  impl->connections.push_back(Connection{&stream, true});
+  auto self = std::prev(impl->connections.end());
+  beast::flat_buffer buffer;
+  bool first = true;
+
+  while (!impl->stopping) {
+    bhttp::request_parser<bhttp::string_body> parser;
+    parser.body_limit(impl->options.body_limit);
+    parser.header_limit(static_cast<std::uint32_t>(impl->options.header_limit));
+    self->waiting_for_request = true;
+    stream.expires_after(first ? impl->options.request_timeout : impl->options.idle_timeout);
+    first = false;
+    auto [read_ec, read] = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
+    (void)read;
+    self->waiting_for_request = false;
+
+    if (read_ec) {
+      std::optional<Rejection> why;
+      if (read_ec == bhttp::error::body_limit) {
+        why = Rejection::kBodyTooLarge;
+      } else if (read_ec == bhttp::error::header_limit) {
+        why = Rejection::kHeaderTooLarge;
+      } else if (&read_ec.category() ==
+                     &bhttp::make_error_code(bhttp::error::bad_method).category() &&
+                 read_ec != bhttp::error::end_of_stream &&
+                 read_ec != bhttp::error::partial_message) {
+        why = Rejection::kMalformed;
+      }
+      if (why && !impl->stopping) {
+        // Whatever fields were read (all of them when only the body was refused) still tell
+        // whose request it was, so the refusal can carry the CORS headers.
+        Request partial = to_request(parser.get());
+        partial.body.clear();
+        beast::error_code ignored;
+        co_await write_answer(stream, impl->handler.reject(*why, partial), 11, false,
+                              impl->options.request_timeout, ignored);
+      }
+      break;
+    }
+
+    auto message = parser.release();
+    const bool keep_alive = message.keep_alive();
+    Response response;
+    try {
+      response = impl->handler.handle(to_request(message));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vantoro-service: request failed: %s\n", e.what());
+      response.status = 500;
+      response.set_header("content-type", "application/json");
+      response.body =
+          R"({"json":{"defined":false,"code":"INTERNAL_SERVER_ERROR","status":500,"message":"Internal Server Error"}})";
+    }
+    beast::error_code write_ec;
+    co_await write_answer(stream, std::move(response), message.version(),
+                          keep_alive && !impl->stopping, impl->options.request_timeout, write_ec);
+    if (write_ec || !keep_alive) break;
+  }
+
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.socket().close(ignored);
+  impl->connection_closed(self);
+}
+
+asio::awaitable<void> accept_connections(Server::Impl* impl) {
+  while (impl->acceptor.is_open()) {
+    auto [ec, socket] = co_await impl->acceptor.async_accept(use_tuple);
+    if (ec) {
+      if (impl->stopping || ec == asio::error::operation_aborted) co_return;
+      // Out of descriptors or a similar passing trouble: breathe, then go on accepting.
+      asio::steady_timer pause(impl->io, std::chrono::milliseconds(50));
+      co_await pause.async_wait(use_tuple);
+      continue;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    asio::co_spawn(impl->io, serve_connection(impl, std::move(socket)), asio::detached);
+  }
+}
+
+}  // namespace
+
+Server::Server(Handler& handler, ServerOptions options)
+    : impl_(std::make_unique<Impl>(handler, std::move(options))) {}
+
+Server::~Server() = default;
+
+Expected<std::uint16_t, std::string> Server::listen() {
+  beast::error_code ec;
+  const auto address = asio::ip::make_address(impl_->options.address, ec);
+  if (ec) return unexpected("invalid listen address " + impl_->options.address);
+  const tcp::endpoint endpoint(address, impl_->options.port);
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    return unexpected("cannot listen on " + impl_->options.address + ":" +
+                      std::to_string(impl_->options.port) + ": " + ec.message());
+  }
+  return acceptor.local_endpoint().port();
+}
+
+void Server::stop_on_signals() {
+  impl_->signals.emplace(impl_->io, SIGINT, SIGTERM);
+  impl_->signals->async_wait([impl = impl_.get()](beast::error_code ec, int) {
+    if (!ec) impl->begin_stop();
+  });
+}
+
+void Server::run() {
+  asio::co_spawn(impl_->io, accept_connections(impl_.get()), asio::detached);
+  impl_->io.run();
+}
+
+void Server::stop() {
+  asio::post(impl_->io, [impl = impl_.get()] { impl->begin_stop(); });
+}
+
+}  // namespace vantoro::http

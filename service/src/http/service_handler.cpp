@@ -1,0 +1,184 @@
+#include "http/service_handler.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "rpc/envelope.h"
+#include "rpc/error.h"
+
+namespace vantoro::http {
+
+namespace {
+
+constexpr std::string_view kRpcPrefix = "/rpc/";
+
+Response envelope_response(int status, const rpc::Value& value) {
+  Response response;
+  response.status = status;
+  response.set_header("content-type", "application/json");
+  response.set_header("cache-control", "no-store");
+  response.body =
+      rpc::encode_envelope(value).dump(-1, ' ', false, rpc::Json::error_handler_t::replace);
+  return response;
+}
+
+Response error_response(const rpc::RpcError& error) {
+  return envelope_response(error.status, rpc::to_record(error));
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percent_decode(std::string_view segment) {
+  std::string out;
+  out.reserve(segment.size());
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] != '%') {
+      out.push_back(segment[i]);
+      continue;
+    }
+    if (i + 2 >= segment.size()) return std::nullopt;
+    const int hi = hex_value(segment[i + 1]);
+    const int lo = hex_value(segment[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t json_nesting_depth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) {
+        deepest = depth;
+        if (deepest > limit) return deepest;
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+ServiceHandler::ServiceHandler(db::Connection& db, const rpc::Registry& registry, CorsPolicy cors,
+                               rpc::IdentityResolver resolver)
+    : db_(db), registry_(registry), cors_(std::move(cors)), resolver_(std::move(resolver)) {}
+
+Response ServiceHandler::handle(const Request& request) {
+  if (request.method == "OPTIONS") return cors_.preflight(request);
+
+  std::string_view path = request.target;
+  if (auto q = path.find_first_of("?#"); q != std::string_view::npos) path = path.substr(0, q);
+
+  Response response;
+  if (path.substr(0, kRpcPrefix.size()) == kRpcPrefix) {
+    response = handle_rpc(request, path.substr(kRpcPrefix.size()));
+  } else {
+    response = error_response(rpc::RpcError::not_found("Nothing is served at this address."));
+  }
+  cors_.apply(request, response);
+  return response;
+}
+
+Response ServiceHandler::handle_rpc(const Request& request, std::string_view path) {
+  const auto slash = path.find('/');
+  std::optional<std::string> ns;
+  std::optional<std::string> name;
+  if (slash != std::string_view::npos && path.find('/', slash + 1) == std::string_view::npos) {
+    ns = percent_decode(path.substr(0, slash));
+    name = percent_decode(path.substr(slash + 1));
+  }
+  const rpc::Procedure* procedure =
+      ns && name && !ns->empty() && !name->empty() ? registry_.find(*ns, *name) : nullptr;
+  if (procedure == nullptr) {
+    const std::string shown = ns && name ? *ns + "." + *name : std::string(path);
+    return error_response(rpc::RpcError::not_found("No procedure named " + shown + "."));
+  }
+  if (request.method != "POST") {
+    auto response = error_response(rpc::RpcError::of(
+        "METHOD_NOT_SUPPORTED", "Procedures are called with POST, not " + request.method + "."));
+    response.set_header("allow", "POST, OPTIONS");
+    return response;
+  }
+
+  rpc::Value input;
+  const bool empty_body = request.body.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (!empty_body) {
+    if (json_nesting_depth(request.body, kMaxBodyNesting) > kMaxBodyNesting) {
+      return error_response(
+          rpc::RpcError::bad_request("Invalid value envelope: nested deeper than " +
+                                     std::to_string(kMaxBodyNesting) + " levels"));
+    }
+    auto body = rpc::Json::parse(request.body, nullptr, false);
+    if (body.is_discarded()) {
+      return error_response(rpc::RpcError::bad_request("The request body is not valid JSON text."));
+    }
+    auto decoded = rpc::decode_envelope(body);
+    if (!decoded) return error_response(rpc::RpcError::bad_request(decoded.error().message));
+    input = std::move(decoded).value();
+  }
+
+  rpc::RequestContext context{db_, std::nullopt, std::nullopt};
+  if (request.has_header("authorization")) {
+    context.bearer_token = rpc::parse_bearer(request.header("authorization"));
+    if (context.bearer_token && resolver_) {
+      try {
+        context.caller = resolver_(db_, *context.bearer_token);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantoro-service: resolving the caller failed: %s\n", e.what());
+        return error_response(rpc::RpcError::internal());
+      }
+    }
+  }
+
+  auto result = registry_.call(*procedure, context, input);
+  if (!result) return error_response(result.error());
+  return envelope_response(200, result.value());
+}
+
+Response ServiceHandler::reject(Rejection why, const Request& request) {
+  rpc::RpcError error;
+  switch (why) {
+    case Rejection::kBodyTooLarge:
+      error = rpc::RpcError::of("PAYLOAD_TOO_LARGE", "The request body is too large.");
+      break;
+    case Rejection::kHeaderTooLarge:
+      error = rpc::RpcError::of("REQUEST_HEADER_FIELDS_TOO_LARGE",
+                                "The request headers are too large.");
+      error.status = 431;
+      break;
+    case Rejection::kMalformed:
+      error = rpc::RpcError::bad_request("The request is not valid HTTP.");
+      break;
+  }
+  auto response = error_response(error);
+  cors_.apply(request, response);
+  response.set_header("connection", "close");
+  return response;
+}
+
+}  // namespace vantoro::http
