@@ -121,18 +121,17 @@ describe("permission set", () => {
   });
 
   test("allowed operations answer, and arguments are checked by name", async () => {
-    run = await startApp();
-    expect(await call(run.session, "os.platform")).toBe("linux");
-    expect(await call(run.session, "app.version")).toBe("0.2.0");
-    expect(await call(run.session, "window.is_maximized")).toBe(false);
-    const missing = await invoke(run.session, "store.get", {});
+    const { session } = shared as AppRun;
+    expect(await call(session, "os.platform")).toBe("linux");
+    expect(await call(session, "app.version")).toBe("0.2.0");
+    expect(await call(session, "window.is_maximized")).toBe(false);
+    const missing = await invoke(session, "store.get", {});
     expect(missing.ok).toBe(false);
     expect(!missing.ok && missing.error).toMatch(/"key".*"store\.get"/);
   });
 
   test("the bridge and OS globals are there before page scripts and cannot be replaced", async () => {
-    run = await startApp();
-    const globals = await run.session.execute(`
+    const globals = await (shared as AppRun).session.execute(`
       const before = window.__VANTORO_BRIDGE__;
       try { window.__VANTORO_BRIDGE__ = { invoke: () => "hijacked" }; } catch {}
       try { window.__VANTORO_BRIDGE__.invoke = () => "hijacked"; } catch {}

@@ -90,7 +90,10 @@ export async function call(session: Session, op: string, args?: Record<string, u
  */
 export async function quitApp(run: AppRun): Promise<void> {
   // Fire and forget: the page goes away with the process, so no answer may come back.
-  await run.session.execute(`window.__VANTORO_BRIDGE__.invoke("window.close").catch(() => {});`);
+  // The page may go away while the driver still waits for the script: that error is expected.
+  await run.session
+    .execute(`window.__VANTORO_BRIDGE__.invoke("window.close").catch(() => {});`)
+    .catch(() => {});
   const exited = await waitForExit(run.pid, 15_000);
   await run.session.delete().catch(() => {});
   if (!exited) {
@@ -139,7 +142,9 @@ export function readStateFile(run: Pick<AppRun, "stateDir">, name: string): { te
 // ── X11 view of the window ────────────────────────────────────────────────────────────────
 
 function x11(tool: string, args: string[]): string {
-  return execFileSync(tool, args, { encoding: "utf8", timeout: 10_000 });
+  // stderr is kept out of the test output: a window that goes away mid-query (minimized,
+  // closing) makes the X tools print BadWindow, and the callers handle the failure.
+  return execFileSync(tool, args, { encoding: "utf8", timeout: 10_000, stdio: ["ignore", "pipe", "pipe"] });
 }
 
 /** The visible top-level X windows of a process (by _NET_WM_PID). */

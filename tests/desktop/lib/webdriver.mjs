@@ -3,7 +3,7 @@
 
 /** @typedef {{ x: number, y: number, width: number, height: number }} Rect */
 
-const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecc";
+const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {
   /**
@@ -149,7 +149,7 @@ export class Session {
       await this.send("POST", "/element", { using: "css selector", value: selector })
     );
     const id = value[ELEMENT_KEY];
-    if (!id) throw new Error(`no element reference in answer for ${selector}`);
+    if (!id) throw new Error(`no element reference in answer for ${selector}: ${JSON.stringify(value)}`);
     return id;
   }
 
