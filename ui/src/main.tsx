@@ -12,6 +12,7 @@ import { i18n, onLanguageChange, startLocalization } from "@/lib/i18n";
 import { persistQueryCache, queryClient } from "@/lib/query";
 import { rpc } from "@/lib/rpc-client";
 import { boot } from "./boot";
+import { createGuardServices, useLiveUser } from "./features/shell/guard-services";
 import { startCrashReporter } from "./lib/crash-reporter";
 import { isDesktop } from "./lib/desktop";
 import { platformName } from "./lib/platform";
@@ -22,7 +23,12 @@ void boot({
   isDesktop,
   rootElement: document.documentElement,
   createRouter: () => {
-    const router = createAppRouter({ queryClient, rpc });
+    const router = createAppRouter({
+      queryClient,
+      rpc,
+      guards: createGuardServices(queryClient, rpc),
+      useLiveUser,
+    });
     // Restore the cache from the device now; views start no fetches until it is over.
     persistQueryCache(queryClient);
     return router;

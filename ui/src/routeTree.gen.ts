@@ -10,43 +10,715 @@
 
 import { Route as rootRouteImport } from './routes/__root'
 import { Route as IndexRouteImport } from './routes/index'
-import { Route as AppearanceSettingsRouteImport } from './routes/appearance-settings'
+import { Route as AppRouteImport } from './routes/_app'
+import { Route as AuthRouteImport } from './routes/_auth'
+import { Route as GetAppRouteImport } from './routes/get-app'
+import { Route as OnboardingRouteImport } from './routes/onboarding'
+import { Route as AppAboutRouteImport } from './routes/_app/about'
+import { Route as AppAccountRouteImport } from './routes/_app/account'
+import { Route as AppAchievementsRouteImport } from './routes/_app/achievements'
+import { Route as AppAppearanceSettingsRouteImport } from './routes/_app/appearance-settings'
+import { Route as AppBlockedRouteImport } from './routes/_app/blocked'
+import { Route as AppBookmarksRouteImport } from './routes/_app/bookmarks'
+import { Route as AppBrowseRouteImport } from './routes/_app/browse'
+import { Route as AppContentSettingsRouteImport } from './routes/_app/content-settings'
+import { Route as AppCreateClubRouteImport } from './routes/_app/create-club'
+import { Route as AppDiscoverRouteImport } from './routes/_app/discover'
+import { Route as AppEditProfileRouteImport } from './routes/_app/edit-profile'
+import { Route as AppFindPeopleRouteImport } from './routes/_app/find-people'
+import { Route as AppFollowRequestsRouteImport } from './routes/_app/follow-requests'
+import { Route as AppGoalsRouteImport } from './routes/_app/goals'
+import { Route as AppHelpRouteImport } from './routes/_app/help'
+import { Route as AppHomeRouteImport } from './routes/_app/home'
+import { Route as AppInterestsRouteImport } from './routes/_app/interests'
+import { Route as AppLeaderboardRouteImport } from './routes/_app/leaderboard'
+import { Route as AppLibraryRouteImport } from './routes/_app/library'
+import { Route as AppMessagesRouteImport } from './routes/_app/messages'
+import { Route as AppMutedRouteImport } from './routes/_app/muted'
+import { Route as AppNotificationSettingsRouteImport } from './routes/_app/notification-settings'
+import { Route as AppNotificationsRouteImport } from './routes/_app/notifications'
+import { Route as AppProfileRouteImport } from './routes/_app/profile'
+import { Route as AppReadingActivityRouteImport } from './routes/_app/reading-activity'
+import { Route as AppReadingSettingsRouteImport } from './routes/_app/reading-settings'
+import { Route as AppSearchRouteImport } from './routes/_app/search'
+import { Route as AppSettingsRouteImport } from './routes/_app/settings'
+import { Route as AppStreakRouteImport } from './routes/_app/streak'
+import { Route as AuthChooseUsernameRouteImport } from './routes/_auth/choose-username'
+import { Route as AuthForgotPasswordRouteImport } from './routes/_auth/forgot-password'
+import { Route as AuthInterestsOnboardingRouteImport } from './routes/_auth/interests-onboarding'
+import { Route as AuthSignInRouteImport } from './routes/_auth/sign-in'
+import { Route as AuthSignUpRouteImport } from './routes/_auth/sign-up'
+import { Route as AuthVerifyEmailRouteImport } from './routes/_auth/verify-email'
+import { Route as AppAudiobookWorkIdRouteImport } from './routes/_app/audiobook.$workId'
+import { Route as AppBookWorkIdRouteImport } from './routes/_app/book.$workId'
+import { Route as AppClubChatClubIdRouteImport } from './routes/_app/club-chat.$clubId'
+import { Route as AppClubMembersClubIdRouteImport } from './routes/_app/club-members.$clubId'
+import { Route as AppClubClubIdRouteImport } from './routes/_app/club.$clubId'
+import { Route as AppCollectionKeyRouteImport } from './routes/_app/collection.$key'
+import { Route as AppDmConversationIdRouteImport } from './routes/_app/dm.$conversationId'
+import { Route as AppFollowersUserIdRouteImport } from './routes/_app/followers.$userId'
+import { Route as AppFollowingUserIdRouteImport } from './routes/_app/following.$userId'
+import { Route as AppGenreGenreRouteImport } from './routes/_app/genre.$genre'
+import { Route as AppHashtagTagRouteImport } from './routes/_app/hashtag.$tag'
+import { Route as AppHighlightsWorkIdRouteImport } from './routes/_app/highlights.$workId'
+import { Route as AppPostPostIdRouteImport } from './routes/_app/post.$postId'
+import { Route as AppReadChapterIdRouteImport } from './routes/_app/read.$chapterId'
+import { Route as AppReviewsWorkIdRouteImport } from './routes/_app/reviews.$workId'
+import { Route as AppShelfShelfIdRouteImport } from './routes/_app/shelf.$shelfId'
+import { Route as AppUUsernameRouteImport } from './routes/_app/u.$username'
+import { Route as AppUserUserIdRouteImport } from './routes/_app/user.$userId'
 
 const IndexRoute = IndexRouteImport.update({
   id: '/',
   path: '/',
   getParentRoute: () => rootRouteImport,
 } as any)
-const AppearanceSettingsRoute = AppearanceSettingsRouteImport.update({
+const AppRoute = AppRouteImport.update({
+  id: '/_app',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AuthRoute = AuthRouteImport.update({
+  id: '/_auth',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const GetAppRoute = GetAppRouteImport.update({
+  id: '/get-app',
+  path: '/get-app',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const OnboardingRoute = OnboardingRouteImport.update({
+  id: '/onboarding',
+  path: '/onboarding',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AppAboutRoute = AppAboutRouteImport.update({
+  id: '/about',
+  path: '/about',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppAccountRoute = AppAccountRouteImport.update({
+  id: '/account',
+  path: '/account',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppAchievementsRoute = AppAchievementsRouteImport.update({
+  id: '/achievements',
+  path: '/achievements',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppAppearanceSettingsRoute = AppAppearanceSettingsRouteImport.update({
   id: '/appearance-settings',
   path: '/appearance-settings',
-  getParentRoute: () => rootRouteImport,
+  getParentRoute: () => AppRoute,
+} as any)
+const AppBlockedRoute = AppBlockedRouteImport.update({
+  id: '/blocked',
+  path: '/blocked',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppBookmarksRoute = AppBookmarksRouteImport.update({
+  id: '/bookmarks',
+  path: '/bookmarks',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppBrowseRoute = AppBrowseRouteImport.update({
+  id: '/browse',
+  path: '/browse',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppContentSettingsRoute = AppContentSettingsRouteImport.update({
+  id: '/content-settings',
+  path: '/content-settings',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppCreateClubRoute = AppCreateClubRouteImport.update({
+  id: '/create-club',
+  path: '/create-club',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppDiscoverRoute = AppDiscoverRouteImport.update({
+  id: '/discover',
+  path: '/discover',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppEditProfileRoute = AppEditProfileRouteImport.update({
+  id: '/edit-profile',
+  path: '/edit-profile',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppFindPeopleRoute = AppFindPeopleRouteImport.update({
+  id: '/find-people',
+  path: '/find-people',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppFollowRequestsRoute = AppFollowRequestsRouteImport.update({
+  id: '/follow-requests',
+  path: '/follow-requests',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppGoalsRoute = AppGoalsRouteImport.update({
+  id: '/goals',
+  path: '/goals',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppHelpRoute = AppHelpRouteImport.update({
+  id: '/help',
+  path: '/help',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppHomeRoute = AppHomeRouteImport.update({
+  id: '/home',
+  path: '/home',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppInterestsRoute = AppInterestsRouteImport.update({
+  id: '/interests',
+  path: '/interests',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppLeaderboardRoute = AppLeaderboardRouteImport.update({
+  id: '/leaderboard',
+  path: '/leaderboard',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppLibraryRoute = AppLibraryRouteImport.update({
+  id: '/library',
+  path: '/library',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppMessagesRoute = AppMessagesRouteImport.update({
+  id: '/messages',
+  path: '/messages',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppMutedRoute = AppMutedRouteImport.update({
+  id: '/muted',
+  path: '/muted',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppNotificationSettingsRoute = AppNotificationSettingsRouteImport.update({
+  id: '/notification-settings',
+  path: '/notification-settings',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppNotificationsRoute = AppNotificationsRouteImport.update({
+  id: '/notifications',
+  path: '/notifications',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppProfileRoute = AppProfileRouteImport.update({
+  id: '/profile',
+  path: '/profile',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppReadingActivityRoute = AppReadingActivityRouteImport.update({
+  id: '/reading-activity',
+  path: '/reading-activity',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppReadingSettingsRoute = AppReadingSettingsRouteImport.update({
+  id: '/reading-settings',
+  path: '/reading-settings',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppSearchRoute = AppSearchRouteImport.update({
+  id: '/search',
+  path: '/search',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppSettingsRoute = AppSettingsRouteImport.update({
+  id: '/settings',
+  path: '/settings',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppStreakRoute = AppStreakRouteImport.update({
+  id: '/streak',
+  path: '/streak',
+  getParentRoute: () => AppRoute,
+} as any)
+const AuthChooseUsernameRoute = AuthChooseUsernameRouteImport.update({
+  id: '/choose-username',
+  path: '/choose-username',
+  getParentRoute: () => AuthRoute,
+} as any)
+const AuthForgotPasswordRoute = AuthForgotPasswordRouteImport.update({
+  id: '/forgot-password',
+  path: '/forgot-password',
+  getParentRoute: () => AuthRoute,
+} as any)
+const AuthInterestsOnboardingRoute = AuthInterestsOnboardingRouteImport.update({
+  id: '/interests-onboarding',
+  path: '/interests-onboarding',
+  getParentRoute: () => AuthRoute,
+} as any)
+const AuthSignInRoute = AuthSignInRouteImport.update({
+  id: '/sign-in',
+  path: '/sign-in',
+  getParentRoute: () => AuthRoute,
+} as any)
+const AuthSignUpRoute = AuthSignUpRouteImport.update({
+  id: '/sign-up',
+  path: '/sign-up',
+  getParentRoute: () => AuthRoute,
+} as any)
+const AuthVerifyEmailRoute = AuthVerifyEmailRouteImport.update({
+  id: '/verify-email',
+  path: '/verify-email',
+  getParentRoute: () => AuthRoute,
+} as any)
+const AppAudiobookWorkIdRoute = AppAudiobookWorkIdRouteImport.update({
+  id: '/audiobook/$workId',
+  path: '/audiobook/$workId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppBookWorkIdRoute = AppBookWorkIdRouteImport.update({
+  id: '/book/$workId',
+  path: '/book/$workId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppClubChatClubIdRoute = AppClubChatClubIdRouteImport.update({
+  id: '/club-chat/$clubId',
+  path: '/club-chat/$clubId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppClubMembersClubIdRoute = AppClubMembersClubIdRouteImport.update({
+  id: '/club-members/$clubId',
+  path: '/club-members/$clubId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppClubClubIdRoute = AppClubClubIdRouteImport.update({
+  id: '/club/$clubId',
+  path: '/club/$clubId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppCollectionKeyRoute = AppCollectionKeyRouteImport.update({
+  id: '/collection/$key',
+  path: '/collection/$key',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppDmConversationIdRoute = AppDmConversationIdRouteImport.update({
+  id: '/dm/$conversationId',
+  path: '/dm/$conversationId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppFollowersUserIdRoute = AppFollowersUserIdRouteImport.update({
+  id: '/followers/$userId',
+  path: '/followers/$userId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppFollowingUserIdRoute = AppFollowingUserIdRouteImport.update({
+  id: '/following/$userId',
+  path: '/following/$userId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppGenreGenreRoute = AppGenreGenreRouteImport.update({
+  id: '/genre/$genre',
+  path: '/genre/$genre',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppHashtagTagRoute = AppHashtagTagRouteImport.update({
+  id: '/hashtag/$tag',
+  path: '/hashtag/$tag',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppHighlightsWorkIdRoute = AppHighlightsWorkIdRouteImport.update({
+  id: '/highlights/$workId',
+  path: '/highlights/$workId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppPostPostIdRoute = AppPostPostIdRouteImport.update({
+  id: '/post/$postId',
+  path: '/post/$postId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppReadChapterIdRoute = AppReadChapterIdRouteImport.update({
+  id: '/read/$chapterId',
+  path: '/read/$chapterId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppReviewsWorkIdRoute = AppReviewsWorkIdRouteImport.update({
+  id: '/reviews/$workId',
+  path: '/reviews/$workId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppShelfShelfIdRoute = AppShelfShelfIdRouteImport.update({
+  id: '/shelf/$shelfId',
+  path: '/shelf/$shelfId',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppUUsernameRoute = AppUUsernameRouteImport.update({
+  id: '/u/$username',
+  path: '/u/$username',
+  getParentRoute: () => AppRoute,
+} as any)
+const AppUserUserIdRoute = AppUserUserIdRouteImport.update({
+  id: '/user/$userId',
+  path: '/user/$userId',
+  getParentRoute: () => AppRoute,
 } as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof IndexRoute
-  '/appearance-settings': typeof AppearanceSettingsRoute
+  '/get-app': typeof GetAppRoute
+  '/onboarding': typeof OnboardingRoute
+  '/about': typeof AppAboutRoute
+  '/account': typeof AppAccountRoute
+  '/achievements': typeof AppAchievementsRoute
+  '/appearance-settings': typeof AppAppearanceSettingsRoute
+  '/blocked': typeof AppBlockedRoute
+  '/bookmarks': typeof AppBookmarksRoute
+  '/browse': typeof AppBrowseRoute
+  '/content-settings': typeof AppContentSettingsRoute
+  '/create-club': typeof AppCreateClubRoute
+  '/discover': typeof AppDiscoverRoute
+  '/edit-profile': typeof AppEditProfileRoute
+  '/find-people': typeof AppFindPeopleRoute
+  '/follow-requests': typeof AppFollowRequestsRoute
+  '/goals': typeof AppGoalsRoute
+  '/help': typeof AppHelpRoute
+  '/home': typeof AppHomeRoute
+  '/interests': typeof AppInterestsRoute
+  '/leaderboard': typeof AppLeaderboardRoute
+  '/library': typeof AppLibraryRoute
+  '/messages': typeof AppMessagesRoute
+  '/muted': typeof AppMutedRoute
+  '/notification-settings': typeof AppNotificationSettingsRoute
+  '/notifications': typeof AppNotificationsRoute
+  '/profile': typeof AppProfileRoute
+  '/reading-activity': typeof AppReadingActivityRoute
+  '/reading-settings': typeof AppReadingSettingsRoute
+  '/search': typeof AppSearchRoute
+  '/settings': typeof AppSettingsRoute
+  '/streak': typeof AppStreakRoute
+  '/choose-username': typeof AuthChooseUsernameRoute
+  '/forgot-password': typeof AuthForgotPasswordRoute
+  '/interests-onboarding': typeof AuthInterestsOnboardingRoute
+  '/sign-in': typeof AuthSignInRoute
+  '/sign-up': typeof AuthSignUpRoute
+  '/verify-email': typeof AuthVerifyEmailRoute
+  '/audiobook/$workId': typeof AppAudiobookWorkIdRoute
+  '/book/$workId': typeof AppBookWorkIdRoute
+  '/club-chat/$clubId': typeof AppClubChatClubIdRoute
+  '/club-members/$clubId': typeof AppClubMembersClubIdRoute
+  '/club/$clubId': typeof AppClubClubIdRoute
+  '/collection/$key': typeof AppCollectionKeyRoute
+  '/dm/$conversationId': typeof AppDmConversationIdRoute
+  '/followers/$userId': typeof AppFollowersUserIdRoute
+  '/following/$userId': typeof AppFollowingUserIdRoute
+  '/genre/$genre': typeof AppGenreGenreRoute
+  '/hashtag/$tag': typeof AppHashtagTagRoute
+  '/highlights/$workId': typeof AppHighlightsWorkIdRoute
+  '/post/$postId': typeof AppPostPostIdRoute
+  '/read/$chapterId': typeof AppReadChapterIdRoute
+  '/reviews/$workId': typeof AppReviewsWorkIdRoute
+  '/shelf/$shelfId': typeof AppShelfShelfIdRoute
+  '/u/$username': typeof AppUUsernameRoute
+  '/user/$userId': typeof AppUserUserIdRoute
 }
 export interface FileRoutesByTo {
   '/': typeof IndexRoute
-  '/appearance-settings': typeof AppearanceSettingsRoute
+  '/get-app': typeof GetAppRoute
+  '/onboarding': typeof OnboardingRoute
+  '/about': typeof AppAboutRoute
+  '/account': typeof AppAccountRoute
+  '/achievements': typeof AppAchievementsRoute
+  '/appearance-settings': typeof AppAppearanceSettingsRoute
+  '/blocked': typeof AppBlockedRoute
+  '/bookmarks': typeof AppBookmarksRoute
+  '/browse': typeof AppBrowseRoute
+  '/content-settings': typeof AppContentSettingsRoute
+  '/create-club': typeof AppCreateClubRoute
+  '/discover': typeof AppDiscoverRoute
+  '/edit-profile': typeof AppEditProfileRoute
+  '/find-people': typeof AppFindPeopleRoute
+  '/follow-requests': typeof AppFollowRequestsRoute
+  '/goals': typeof AppGoalsRoute
+  '/help': typeof AppHelpRoute
+  '/home': typeof AppHomeRoute
+  '/interests': typeof AppInterestsRoute
+  '/leaderboard': typeof AppLeaderboardRoute
+  '/library': typeof AppLibraryRoute
+  '/messages': typeof AppMessagesRoute
+  '/muted': typeof AppMutedRoute
+  '/notification-settings': typeof AppNotificationSettingsRoute
+  '/notifications': typeof AppNotificationsRoute
+  '/profile': typeof AppProfileRoute
+  '/reading-activity': typeof AppReadingActivityRoute
+  '/reading-settings': typeof AppReadingSettingsRoute
+  '/search': typeof AppSearchRoute
+  '/settings': typeof AppSettingsRoute
+  '/streak': typeof AppStreakRoute
+  '/choose-username': typeof AuthChooseUsernameRoute
+  '/forgot-password': typeof AuthForgotPasswordRoute
+  '/interests-onboarding': typeof AuthInterestsOnboardingRoute
+  '/sign-in': typeof AuthSignInRoute
+  '/sign-up': typeof AuthSignUpRoute
+  '/verify-email': typeof AuthVerifyEmailRoute
+  '/audiobook/$workId': typeof AppAudiobookWorkIdRoute
+  '/book/$workId': typeof AppBookWorkIdRoute
+  '/club-chat/$clubId': typeof AppClubChatClubIdRoute
+  '/club-members/$clubId': typeof AppClubMembersClubIdRoute
+  '/club/$clubId': typeof AppClubClubIdRoute
+  '/collection/$key': typeof AppCollectionKeyRoute
+  '/dm/$conversationId': typeof AppDmConversationIdRoute
+  '/followers/$userId': typeof AppFollowersUserIdRoute
+  '/following/$userId': typeof AppFollowingUserIdRoute
+  '/genre/$genre': typeof AppGenreGenreRoute
+  '/hashtag/$tag': typeof AppHashtagTagRoute
+  '/highlights/$workId': typeof AppHighlightsWorkIdRoute
+  '/post/$postId': typeof AppPostPostIdRoute
+  '/read/$chapterId': typeof AppReadChapterIdRoute
+  '/reviews/$workId': typeof AppReviewsWorkIdRoute
+  '/shelf/$shelfId': typeof AppShelfShelfIdRoute
+  '/u/$username': typeof AppUUsernameRoute
+  '/user/$userId': typeof AppUserUserIdRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/': typeof IndexRoute
-  '/appearance-settings': typeof AppearanceSettingsRoute
+  '/_app': typeof AppRouteWithChildren
+  '/_auth': typeof AuthRouteWithChildren
+  '/get-app': typeof GetAppRoute
+  '/onboarding': typeof OnboardingRoute
+  '/_app/about': typeof AppAboutRoute
+  '/_app/account': typeof AppAccountRoute
+  '/_app/achievements': typeof AppAchievementsRoute
+  '/_app/appearance-settings': typeof AppAppearanceSettingsRoute
+  '/_app/blocked': typeof AppBlockedRoute
+  '/_app/bookmarks': typeof AppBookmarksRoute
+  '/_app/browse': typeof AppBrowseRoute
+  '/_app/content-settings': typeof AppContentSettingsRoute
+  '/_app/create-club': typeof AppCreateClubRoute
+  '/_app/discover': typeof AppDiscoverRoute
+  '/_app/edit-profile': typeof AppEditProfileRoute
+  '/_app/find-people': typeof AppFindPeopleRoute
+  '/_app/follow-requests': typeof AppFollowRequestsRoute
+  '/_app/goals': typeof AppGoalsRoute
+  '/_app/help': typeof AppHelpRoute
+  '/_app/home': typeof AppHomeRoute
+  '/_app/interests': typeof AppInterestsRoute
+  '/_app/leaderboard': typeof AppLeaderboardRoute
+  '/_app/library': typeof AppLibraryRoute
+  '/_app/messages': typeof AppMessagesRoute
+  '/_app/muted': typeof AppMutedRoute
+  '/_app/notification-settings': typeof AppNotificationSettingsRoute
+  '/_app/notifications': typeof AppNotificationsRoute
+  '/_app/profile': typeof AppProfileRoute
+  '/_app/reading-activity': typeof AppReadingActivityRoute
+  '/_app/reading-settings': typeof AppReadingSettingsRoute
+  '/_app/search': typeof AppSearchRoute
+  '/_app/settings': typeof AppSettingsRoute
+  '/_app/streak': typeof AppStreakRoute
+  '/_auth/choose-username': typeof AuthChooseUsernameRoute
+  '/_auth/forgot-password': typeof AuthForgotPasswordRoute
+  '/_auth/interests-onboarding': typeof AuthInterestsOnboardingRoute
+  '/_auth/sign-in': typeof AuthSignInRoute
+  '/_auth/sign-up': typeof AuthSignUpRoute
+  '/_auth/verify-email': typeof AuthVerifyEmailRoute
+  '/_app/audiobook/$workId': typeof AppAudiobookWorkIdRoute
+  '/_app/book/$workId': typeof AppBookWorkIdRoute
+  '/_app/club-chat/$clubId': typeof AppClubChatClubIdRoute
+  '/_app/club-members/$clubId': typeof AppClubMembersClubIdRoute
+  '/_app/club/$clubId': typeof AppClubClubIdRoute
+  '/_app/collection/$key': typeof AppCollectionKeyRoute
+  '/_app/dm/$conversationId': typeof AppDmConversationIdRoute
+  '/_app/followers/$userId': typeof AppFollowersUserIdRoute
+  '/_app/following/$userId': typeof AppFollowingUserIdRoute
+  '/_app/genre/$genre': typeof AppGenreGenreRoute
+  '/_app/hashtag/$tag': typeof AppHashtagTagRoute
+  '/_app/highlights/$workId': typeof AppHighlightsWorkIdRoute
+  '/_app/post/$postId': typeof AppPostPostIdRoute
+  '/_app/read/$chapterId': typeof AppReadChapterIdRoute
+  '/_app/reviews/$workId': typeof AppReviewsWorkIdRoute
+  '/_app/shelf/$shelfId': typeof AppShelfShelfIdRoute
+  '/_app/u/$username': typeof AppUUsernameRoute
+  '/_app/user/$userId': typeof AppUserUserIdRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
-  fullPaths: '/' | '/appearance-settings'
+  fullPaths:
+    | '/'
+    | '/get-app'
+    | '/onboarding'
+    | '/about'
+    | '/account'
+    | '/achievements'
+    | '/appearance-settings'
+    | '/blocked'
+    | '/bookmarks'
+    | '/browse'
+    | '/content-settings'
+    | '/create-club'
+    | '/discover'
+    | '/edit-profile'
+    | '/find-people'
+    | '/follow-requests'
+    | '/goals'
+    | '/help'
+    | '/home'
+    | '/interests'
+    | '/leaderboard'
+    | '/library'
+    | '/messages'
+    | '/muted'
+    | '/notification-settings'
+    | '/notifications'
+    | '/profile'
+    | '/reading-activity'
+    | '/reading-settings'
+    | '/search'
+    | '/settings'
+    | '/streak'
+    | '/choose-username'
+    | '/forgot-password'
+    | '/interests-onboarding'
+    | '/sign-in'
+    | '/sign-up'
+    | '/verify-email'
+    | '/audiobook/$workId'
+    | '/book/$workId'
+    | '/club-chat/$clubId'
+    | '/club-members/$clubId'
+    | '/club/$clubId'
+    | '/collection/$key'
+    | '/dm/$conversationId'
+    | '/followers/$userId'
+    | '/following/$userId'
+    | '/genre/$genre'
+    | '/hashtag/$tag'
+    | '/highlights/$workId'
+    | '/post/$postId'
+    | '/read/$chapterId'
+    | '/reviews/$workId'
+    | '/shelf/$shelfId'
+    | '/u/$username'
+    | '/user/$userId'
   fileRoutesByTo: FileRoutesByTo
-  to: '/' | '/appearance-settings'
-  id: '__root__' | '/' | '/appearance-settings'
+  to:
+    | '/'
+    | '/get-app'
+    | '/onboarding'
+    | '/about'
+    | '/account'
+    | '/achievements'
+    | '/appearance-settings'
+    | '/blocked'
+    | '/bookmarks'
+    | '/browse'
+    | '/content-settings'
+    | '/create-club'
+    | '/discover'
+    | '/edit-profile'
+    | '/find-people'
+    | '/follow-requests'
+    | '/goals'
+    | '/help'
+    | '/home'
+    | '/interests'
+    | '/leaderboard'
+    | '/library'
+    | '/messages'
+    | '/muted'
+    | '/notification-settings'
+    | '/notifications'
+    | '/profile'
+    | '/reading-activity'
+    | '/reading-settings'
+    | '/search'
+    | '/settings'
+    | '/streak'
+    | '/choose-username'
+    | '/forgot-password'
+    | '/interests-onboarding'
+    | '/sign-in'
+    | '/sign-up'
+    | '/verify-email'
+    | '/audiobook/$workId'
+    | '/book/$workId'
+    | '/club-chat/$clubId'
+    | '/club-members/$clubId'
+    | '/club/$clubId'
+    | '/collection/$key'
+    | '/dm/$conversationId'
+    | '/followers/$userId'
+    | '/following/$userId'
+    | '/genre/$genre'
+    | '/hashtag/$tag'
+    | '/highlights/$workId'
+    | '/post/$postId'
+    | '/read/$chapterId'
+    | '/reviews/$workId'
+    | '/shelf/$shelfId'
+    | '/u/$username'
+    | '/user/$userId'
+  id:
+    | '__root__'
+    | '/'
+    | '/_app'
+    | '/_auth'
+    | '/get-app'
+    | '/onboarding'
+    | '/_app/about'
+    | '/_app/account'
+    | '/_app/achievements'
+    | '/_app/appearance-settings'
+    | '/_app/blocked'
+    | '/_app/bookmarks'
+    | '/_app/browse'
+    | '/_app/content-settings'
+    | '/_app/create-club'
+    | '/_app/discover'
+    | '/_app/edit-profile'
+    | '/_app/find-people'
+    | '/_app/follow-requests'
+    | '/_app/goals'
+    | '/_app/help'
+    | '/_app/home'
+    | '/_app/interests'
+    | '/_app/leaderboard'
+    | '/_app/library'
+    | '/_app/messages'
+    | '/_app/muted'
+    | '/_app/notification-settings'
+    | '/_app/notifications'
+    | '/_app/profile'
+    | '/_app/reading-activity'
+    | '/_app/reading-settings'
+    | '/_app/search'
+    | '/_app/settings'
+    | '/_app/streak'
+    | '/_auth/choose-username'
+    | '/_auth/forgot-password'
+    | '/_auth/interests-onboarding'
+    | '/_auth/sign-in'
+    | '/_auth/sign-up'
+    | '/_auth/verify-email'
+    | '/_app/audiobook/$workId'
+    | '/_app/book/$workId'
+    | '/_app/club-chat/$clubId'
+    | '/_app/club-members/$clubId'
+    | '/_app/club/$clubId'
+    | '/_app/collection/$key'
+    | '/_app/dm/$conversationId'
+    | '/_app/followers/$userId'
+    | '/_app/following/$userId'
+    | '/_app/genre/$genre'
+    | '/_app/hashtag/$tag'
+    | '/_app/highlights/$workId'
+    | '/_app/post/$postId'
+    | '/_app/read/$chapterId'
+    | '/_app/reviews/$workId'
+    | '/_app/shelf/$shelfId'
+    | '/_app/u/$username'
+    | '/_app/user/$userId'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
   IndexRoute: typeof IndexRoute
-  AppearanceSettingsRoute: typeof AppearanceSettingsRoute
+  AppRoute: typeof AppRouteWithChildren
+  AuthRoute: typeof AuthRouteWithChildren
+  GetAppRoute: typeof GetAppRoute
+  OnboardingRoute: typeof OnboardingRoute
 }
 
 declare module '@tanstack/react-router' {
@@ -58,19 +730,536 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof IndexRouteImport
       parentRoute: typeof rootRouteImport
     }
-    '/appearance-settings': {
-      id: '/appearance-settings'
+    '/_app': {
+      id: '/_app'
+      path: ''
+      fullPath: '/'
+      preLoaderRoute: typeof AppRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/_auth': {
+      id: '/_auth'
+      path: ''
+      fullPath: '/'
+      preLoaderRoute: typeof AuthRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/get-app': {
+      id: '/get-app'
+      path: '/get-app'
+      fullPath: '/get-app'
+      preLoaderRoute: typeof GetAppRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/onboarding': {
+      id: '/onboarding'
+      path: '/onboarding'
+      fullPath: '/onboarding'
+      preLoaderRoute: typeof OnboardingRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/_app/about': {
+      id: '/_app/about'
+      path: '/about'
+      fullPath: '/about'
+      preLoaderRoute: typeof AppAboutRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/account': {
+      id: '/_app/account'
+      path: '/account'
+      fullPath: '/account'
+      preLoaderRoute: typeof AppAccountRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/achievements': {
+      id: '/_app/achievements'
+      path: '/achievements'
+      fullPath: '/achievements'
+      preLoaderRoute: typeof AppAchievementsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/appearance-settings': {
+      id: '/_app/appearance-settings'
       path: '/appearance-settings'
       fullPath: '/appearance-settings'
-      preLoaderRoute: typeof AppearanceSettingsRouteImport
-      parentRoute: typeof rootRouteImport
+      preLoaderRoute: typeof AppAppearanceSettingsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/blocked': {
+      id: '/_app/blocked'
+      path: '/blocked'
+      fullPath: '/blocked'
+      preLoaderRoute: typeof AppBlockedRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/bookmarks': {
+      id: '/_app/bookmarks'
+      path: '/bookmarks'
+      fullPath: '/bookmarks'
+      preLoaderRoute: typeof AppBookmarksRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/browse': {
+      id: '/_app/browse'
+      path: '/browse'
+      fullPath: '/browse'
+      preLoaderRoute: typeof AppBrowseRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/content-settings': {
+      id: '/_app/content-settings'
+      path: '/content-settings'
+      fullPath: '/content-settings'
+      preLoaderRoute: typeof AppContentSettingsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/create-club': {
+      id: '/_app/create-club'
+      path: '/create-club'
+      fullPath: '/create-club'
+      preLoaderRoute: typeof AppCreateClubRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/discover': {
+      id: '/_app/discover'
+      path: '/discover'
+      fullPath: '/discover'
+      preLoaderRoute: typeof AppDiscoverRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/edit-profile': {
+      id: '/_app/edit-profile'
+      path: '/edit-profile'
+      fullPath: '/edit-profile'
+      preLoaderRoute: typeof AppEditProfileRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/find-people': {
+      id: '/_app/find-people'
+      path: '/find-people'
+      fullPath: '/find-people'
+      preLoaderRoute: typeof AppFindPeopleRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/follow-requests': {
+      id: '/_app/follow-requests'
+      path: '/follow-requests'
+      fullPath: '/follow-requests'
+      preLoaderRoute: typeof AppFollowRequestsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/goals': {
+      id: '/_app/goals'
+      path: '/goals'
+      fullPath: '/goals'
+      preLoaderRoute: typeof AppGoalsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/help': {
+      id: '/_app/help'
+      path: '/help'
+      fullPath: '/help'
+      preLoaderRoute: typeof AppHelpRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/home': {
+      id: '/_app/home'
+      path: '/home'
+      fullPath: '/home'
+      preLoaderRoute: typeof AppHomeRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/interests': {
+      id: '/_app/interests'
+      path: '/interests'
+      fullPath: '/interests'
+      preLoaderRoute: typeof AppInterestsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/leaderboard': {
+      id: '/_app/leaderboard'
+      path: '/leaderboard'
+      fullPath: '/leaderboard'
+      preLoaderRoute: typeof AppLeaderboardRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/library': {
+      id: '/_app/library'
+      path: '/library'
+      fullPath: '/library'
+      preLoaderRoute: typeof AppLibraryRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/messages': {
+      id: '/_app/messages'
+      path: '/messages'
+      fullPath: '/messages'
+      preLoaderRoute: typeof AppMessagesRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/muted': {
+      id: '/_app/muted'
+      path: '/muted'
+      fullPath: '/muted'
+      preLoaderRoute: typeof AppMutedRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/notification-settings': {
+      id: '/_app/notification-settings'
+      path: '/notification-settings'
+      fullPath: '/notification-settings'
+      preLoaderRoute: typeof AppNotificationSettingsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/notifications': {
+      id: '/_app/notifications'
+      path: '/notifications'
+      fullPath: '/notifications'
+      preLoaderRoute: typeof AppNotificationsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/profile': {
+      id: '/_app/profile'
+      path: '/profile'
+      fullPath: '/profile'
+      preLoaderRoute: typeof AppProfileRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/reading-activity': {
+      id: '/_app/reading-activity'
+      path: '/reading-activity'
+      fullPath: '/reading-activity'
+      preLoaderRoute: typeof AppReadingActivityRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/reading-settings': {
+      id: '/_app/reading-settings'
+      path: '/reading-settings'
+      fullPath: '/reading-settings'
+      preLoaderRoute: typeof AppReadingSettingsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/search': {
+      id: '/_app/search'
+      path: '/search'
+      fullPath: '/search'
+      preLoaderRoute: typeof AppSearchRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/settings': {
+      id: '/_app/settings'
+      path: '/settings'
+      fullPath: '/settings'
+      preLoaderRoute: typeof AppSettingsRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/streak': {
+      id: '/_app/streak'
+      path: '/streak'
+      fullPath: '/streak'
+      preLoaderRoute: typeof AppStreakRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_auth/choose-username': {
+      id: '/_auth/choose-username'
+      path: '/choose-username'
+      fullPath: '/choose-username'
+      preLoaderRoute: typeof AuthChooseUsernameRouteImport
+      parentRoute: typeof AuthRoute
+    }
+    '/_auth/forgot-password': {
+      id: '/_auth/forgot-password'
+      path: '/forgot-password'
+      fullPath: '/forgot-password'
+      preLoaderRoute: typeof AuthForgotPasswordRouteImport
+      parentRoute: typeof AuthRoute
+    }
+    '/_auth/interests-onboarding': {
+      id: '/_auth/interests-onboarding'
+      path: '/interests-onboarding'
+      fullPath: '/interests-onboarding'
+      preLoaderRoute: typeof AuthInterestsOnboardingRouteImport
+      parentRoute: typeof AuthRoute
+    }
+    '/_auth/sign-in': {
+      id: '/_auth/sign-in'
+      path: '/sign-in'
+      fullPath: '/sign-in'
+      preLoaderRoute: typeof AuthSignInRouteImport
+      parentRoute: typeof AuthRoute
+    }
+    '/_auth/sign-up': {
+      id: '/_auth/sign-up'
+      path: '/sign-up'
+      fullPath: '/sign-up'
+      preLoaderRoute: typeof AuthSignUpRouteImport
+      parentRoute: typeof AuthRoute
+    }
+    '/_auth/verify-email': {
+      id: '/_auth/verify-email'
+      path: '/verify-email'
+      fullPath: '/verify-email'
+      preLoaderRoute: typeof AuthVerifyEmailRouteImport
+      parentRoute: typeof AuthRoute
+    }
+    '/_app/audiobook/$workId': {
+      id: '/_app/audiobook/$workId'
+      path: '/audiobook/$workId'
+      fullPath: '/audiobook/$workId'
+      preLoaderRoute: typeof AppAudiobookWorkIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/book/$workId': {
+      id: '/_app/book/$workId'
+      path: '/book/$workId'
+      fullPath: '/book/$workId'
+      preLoaderRoute: typeof AppBookWorkIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/club-chat/$clubId': {
+      id: '/_app/club-chat/$clubId'
+      path: '/club-chat/$clubId'
+      fullPath: '/club-chat/$clubId'
+      preLoaderRoute: typeof AppClubChatClubIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/club-members/$clubId': {
+      id: '/_app/club-members/$clubId'
+      path: '/club-members/$clubId'
+      fullPath: '/club-members/$clubId'
+      preLoaderRoute: typeof AppClubMembersClubIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/club/$clubId': {
+      id: '/_app/club/$clubId'
+      path: '/club/$clubId'
+      fullPath: '/club/$clubId'
+      preLoaderRoute: typeof AppClubClubIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/collection/$key': {
+      id: '/_app/collection/$key'
+      path: '/collection/$key'
+      fullPath: '/collection/$key'
+      preLoaderRoute: typeof AppCollectionKeyRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/dm/$conversationId': {
+      id: '/_app/dm/$conversationId'
+      path: '/dm/$conversationId'
+      fullPath: '/dm/$conversationId'
+      preLoaderRoute: typeof AppDmConversationIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/followers/$userId': {
+      id: '/_app/followers/$userId'
+      path: '/followers/$userId'
+      fullPath: '/followers/$userId'
+      preLoaderRoute: typeof AppFollowersUserIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/following/$userId': {
+      id: '/_app/following/$userId'
+      path: '/following/$userId'
+      fullPath: '/following/$userId'
+      preLoaderRoute: typeof AppFollowingUserIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/genre/$genre': {
+      id: '/_app/genre/$genre'
+      path: '/genre/$genre'
+      fullPath: '/genre/$genre'
+      preLoaderRoute: typeof AppGenreGenreRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/hashtag/$tag': {
+      id: '/_app/hashtag/$tag'
+      path: '/hashtag/$tag'
+      fullPath: '/hashtag/$tag'
+      preLoaderRoute: typeof AppHashtagTagRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/highlights/$workId': {
+      id: '/_app/highlights/$workId'
+      path: '/highlights/$workId'
+      fullPath: '/highlights/$workId'
+      preLoaderRoute: typeof AppHighlightsWorkIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/post/$postId': {
+      id: '/_app/post/$postId'
+      path: '/post/$postId'
+      fullPath: '/post/$postId'
+      preLoaderRoute: typeof AppPostPostIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/read/$chapterId': {
+      id: '/_app/read/$chapterId'
+      path: '/read/$chapterId'
+      fullPath: '/read/$chapterId'
+      preLoaderRoute: typeof AppReadChapterIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/reviews/$workId': {
+      id: '/_app/reviews/$workId'
+      path: '/reviews/$workId'
+      fullPath: '/reviews/$workId'
+      preLoaderRoute: typeof AppReviewsWorkIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/shelf/$shelfId': {
+      id: '/_app/shelf/$shelfId'
+      path: '/shelf/$shelfId'
+      fullPath: '/shelf/$shelfId'
+      preLoaderRoute: typeof AppShelfShelfIdRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/u/$username': {
+      id: '/_app/u/$username'
+      path: '/u/$username'
+      fullPath: '/u/$username'
+      preLoaderRoute: typeof AppUUsernameRouteImport
+      parentRoute: typeof AppRoute
+    }
+    '/_app/user/$userId': {
+      id: '/_app/user/$userId'
+      path: '/user/$userId'
+      fullPath: '/user/$userId'
+      preLoaderRoute: typeof AppUserUserIdRouteImport
+      parentRoute: typeof AppRoute
     }
   }
 }
 
+interface AppRouteChildren {
+  AppAboutRoute: typeof AppAboutRoute
+  AppAccountRoute: typeof AppAccountRoute
+  AppAchievementsRoute: typeof AppAchievementsRoute
+  AppAppearanceSettingsRoute: typeof AppAppearanceSettingsRoute
+  AppBlockedRoute: typeof AppBlockedRoute
+  AppBookmarksRoute: typeof AppBookmarksRoute
+  AppBrowseRoute: typeof AppBrowseRoute
+  AppContentSettingsRoute: typeof AppContentSettingsRoute
+  AppCreateClubRoute: typeof AppCreateClubRoute
+  AppDiscoverRoute: typeof AppDiscoverRoute
+  AppEditProfileRoute: typeof AppEditProfileRoute
+  AppFindPeopleRoute: typeof AppFindPeopleRoute
+  AppFollowRequestsRoute: typeof AppFollowRequestsRoute
+  AppGoalsRoute: typeof AppGoalsRoute
+  AppHelpRoute: typeof AppHelpRoute
+  AppHomeRoute: typeof AppHomeRoute
+  AppInterestsRoute: typeof AppInterestsRoute
+  AppLeaderboardRoute: typeof AppLeaderboardRoute
+  AppLibraryRoute: typeof AppLibraryRoute
+  AppMessagesRoute: typeof AppMessagesRoute
+  AppMutedRoute: typeof AppMutedRoute
+  AppNotificationSettingsRoute: typeof AppNotificationSettingsRoute
+  AppNotificationsRoute: typeof AppNotificationsRoute
+  AppProfileRoute: typeof AppProfileRoute
+  AppReadingActivityRoute: typeof AppReadingActivityRoute
+  AppReadingSettingsRoute: typeof AppReadingSettingsRoute
+  AppSearchRoute: typeof AppSearchRoute
+  AppSettingsRoute: typeof AppSettingsRoute
+  AppStreakRoute: typeof AppStreakRoute
+  AppAudiobookWorkIdRoute: typeof AppAudiobookWorkIdRoute
+  AppBookWorkIdRoute: typeof AppBookWorkIdRoute
+  AppClubChatClubIdRoute: typeof AppClubChatClubIdRoute
+  AppClubMembersClubIdRoute: typeof AppClubMembersClubIdRoute
+  AppClubClubIdRoute: typeof AppClubClubIdRoute
+  AppCollectionKeyRoute: typeof AppCollectionKeyRoute
+  AppDmConversationIdRoute: typeof AppDmConversationIdRoute
+  AppFollowersUserIdRoute: typeof AppFollowersUserIdRoute
+  AppFollowingUserIdRoute: typeof AppFollowingUserIdRoute
+  AppGenreGenreRoute: typeof AppGenreGenreRoute
+  AppHashtagTagRoute: typeof AppHashtagTagRoute
+  AppHighlightsWorkIdRoute: typeof AppHighlightsWorkIdRoute
+  AppPostPostIdRoute: typeof AppPostPostIdRoute
+  AppReadChapterIdRoute: typeof AppReadChapterIdRoute
+  AppReviewsWorkIdRoute: typeof AppReviewsWorkIdRoute
+  AppShelfShelfIdRoute: typeof AppShelfShelfIdRoute
+  AppUUsernameRoute: typeof AppUUsernameRoute
+  AppUserUserIdRoute: typeof AppUserUserIdRoute
+}
+
+const AppRouteChildren: AppRouteChildren = {
+  AppAboutRoute: AppAboutRoute,
+  AppAccountRoute: AppAccountRoute,
+  AppAchievementsRoute: AppAchievementsRoute,
+  AppAppearanceSettingsRoute: AppAppearanceSettingsRoute,
+  AppBlockedRoute: AppBlockedRoute,
+  AppBookmarksRoute: AppBookmarksRoute,
+  AppBrowseRoute: AppBrowseRoute,
+  AppContentSettingsRoute: AppContentSettingsRoute,
+  AppCreateClubRoute: AppCreateClubRoute,
+  AppDiscoverRoute: AppDiscoverRoute,
+  AppEditProfileRoute: AppEditProfileRoute,
+  AppFindPeopleRoute: AppFindPeopleRoute,
+  AppFollowRequestsRoute: AppFollowRequestsRoute,
+  AppGoalsRoute: AppGoalsRoute,
+  AppHelpRoute: AppHelpRoute,
+  AppHomeRoute: AppHomeRoute,
+  AppInterestsRoute: AppInterestsRoute,
+  AppLeaderboardRoute: AppLeaderboardRoute,
+  AppLibraryRoute: AppLibraryRoute,
+  AppMessagesRoute: AppMessagesRoute,
+  AppMutedRoute: AppMutedRoute,
+  AppNotificationSettingsRoute: AppNotificationSettingsRoute,
+  AppNotificationsRoute: AppNotificationsRoute,
+  AppProfileRoute: AppProfileRoute,
+  AppReadingActivityRoute: AppReadingActivityRoute,
+  AppReadingSettingsRoute: AppReadingSettingsRoute,
+  AppSearchRoute: AppSearchRoute,
+  AppSettingsRoute: AppSettingsRoute,
+  AppStreakRoute: AppStreakRoute,
+  AppAudiobookWorkIdRoute: AppAudiobookWorkIdRoute,
+  AppBookWorkIdRoute: AppBookWorkIdRoute,
+  AppClubChatClubIdRoute: AppClubChatClubIdRoute,
+  AppClubMembersClubIdRoute: AppClubMembersClubIdRoute,
+  AppClubClubIdRoute: AppClubClubIdRoute,
+  AppCollectionKeyRoute: AppCollectionKeyRoute,
+  AppDmConversationIdRoute: AppDmConversationIdRoute,
+  AppFollowersUserIdRoute: AppFollowersUserIdRoute,
+  AppFollowingUserIdRoute: AppFollowingUserIdRoute,
+  AppGenreGenreRoute: AppGenreGenreRoute,
+  AppHashtagTagRoute: AppHashtagTagRoute,
+  AppHighlightsWorkIdRoute: AppHighlightsWorkIdRoute,
+  AppPostPostIdRoute: AppPostPostIdRoute,
+  AppReadChapterIdRoute: AppReadChapterIdRoute,
+  AppReviewsWorkIdRoute: AppReviewsWorkIdRoute,
+  AppShelfShelfIdRoute: AppShelfShelfIdRoute,
+  AppUUsernameRoute: AppUUsernameRoute,
+  AppUserUserIdRoute: AppUserUserIdRoute,
+}
+
+const AppRouteWithChildren = AppRoute._addFileChildren(AppRouteChildren)
+
+interface AuthRouteChildren {
+  AuthChooseUsernameRoute: typeof AuthChooseUsernameRoute
+  AuthForgotPasswordRoute: typeof AuthForgotPasswordRoute
+  AuthInterestsOnboardingRoute: typeof AuthInterestsOnboardingRoute
+  AuthSignInRoute: typeof AuthSignInRoute
+  AuthSignUpRoute: typeof AuthSignUpRoute
+  AuthVerifyEmailRoute: typeof AuthVerifyEmailRoute
+}
+
+const AuthRouteChildren: AuthRouteChildren = {
+  AuthChooseUsernameRoute: AuthChooseUsernameRoute,
+  AuthForgotPasswordRoute: AuthForgotPasswordRoute,
+  AuthInterestsOnboardingRoute: AuthInterestsOnboardingRoute,
+  AuthSignInRoute: AuthSignInRoute,
+  AuthSignUpRoute: AuthSignUpRoute,
+  AuthVerifyEmailRoute: AuthVerifyEmailRoute,
+}
+
+const AuthRouteWithChildren = AuthRoute._addFileChildren(AuthRouteChildren)
+
 const rootRouteChildren: RootRouteChildren = {
   IndexRoute: IndexRoute,
-  AppearanceSettingsRoute: AppearanceSettingsRoute,
+  AppRoute: AppRouteWithChildren,
+  AuthRoute: AuthRouteWithChildren,
+  GetAppRoute: GetAppRoute,
+  OnboardingRoute: OnboardingRoute,
 }
 export const routeTree = rootRouteImport
   ._addFileChildren(rootRouteChildren)

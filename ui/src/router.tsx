@@ -1,17 +1,12 @@
 import { createRouter, type RouterHistory } from "@tanstack/react-router";
-import { LoaderCircle } from "lucide-react";
+import { NotFoundView } from "@/components/not-found";
+import { PendingView } from "@/components/pending-view";
+import { ScreenErrorView } from "@/components/screen-error";
+import { parseSearchText, stringifySearchRecord } from "@/features/shell/search";
+import { MAIN_SCROLL_ID } from "@/features/shell/signed-in-layout";
 import { PersistedQueryProvider } from "@/lib/query";
 import type { RouterContext } from "./router-context";
 import { routeTree } from "./routeTree.gen";
-
-/** Shown while a route's guard or loader runs. */
-function PendingView() {
-  return (
-    <div className="flex justify-center pt-16" aria-busy="true">
-      <LoaderCircle aria-hidden="true" className="size-6 animate-spin opacity-60" />
-    </div>
-  );
-}
 
 /** The application's router; `history` defaults to the browser's. */
 export function createAppRouter(context: RouterContext, history?: RouterHistory) {
@@ -20,8 +15,15 @@ export function createAppRouter(context: RouterContext, history?: RouterHistory)
     context,
     ...(history ? { history } : {}),
     defaultPreload: "intent",
+    // The main scroll area's position is kept per history entry; a new entry starts at the top.
     scrollRestoration: true,
+    scrollToTopSelectors: [`#${MAIN_SCROLL_ID}`],
     defaultPendingComponent: PendingView,
+    defaultNotFoundComponent: NotFoundView,
+    defaultErrorComponent: ScreenErrorView,
+    // Search values stay text until a route's validator reads them (an id "123" stays "123").
+    parseSearch: parseSearchText,
+    stringifySearch: stringifySearchRecord,
     // The query cache restored from the device before views read it, and saved on every change.
     // biome-ignore lint/correctness/noComponentHookFactories: made once per router, around this router's query cache
     Wrap: ({ children }) => (

@@ -1,14 +1,9 @@
-import { createFileRoute } from "@tanstack/react-router";
+import { createFileRoute, redirect } from "@tanstack/react-router";
+import { firstScreen } from "@/features/shell/guards";
 
+// The introduction on a first start, sign-in once it was completed.
 export const Route = createFileRoute("/")({
-  component: FirstScreen,
+  beforeLoad: async ({ context }) => {
+    throw redirect(await firstScreen(context.guards));
+  },
 });
-
-/** The first screen until the route table lands: the application's mark. */
-function FirstScreen() {
-  return (
-    <main className="grid h-full place-items-center">
-      <img src="/icon-512.png" alt="" width={96} height={96} className="rounded-2xl" />
-    </main>
-  );
-}

@@ -1,0 +1,25 @@
+// `settings.interests` as the signed-in guard reads it: through the query cache, fresh for five
+// minutes, but a cached selection that is empty never counts (it is fetched again), so a person
+// who has just chosen their interests is let in at once.
+
+import type { QueryClient } from "@tanstack/react-query";
+import { interestsForGuards } from "@/lib/query/overrides";
+import type { Interests, RpcClient } from "@/lib/rpc";
+
+export async function ensureInterests(
+  queryClient: QueryClient,
+  rpc: RpcClient,
+): Promise<Interests> {
+  const options = {
+    queryKey: rpc.settings.interests.key(),
+    queryFn: () => rpc.settings.interests(),
+    staleTime: interestsForGuards.staleTime,
+  };
+  const cached = queryClient.getQueryData<Interests>(options.queryKey);
+  if (cached && Array.isArray(cached.selected) && cached.selected.length > 0) {
+    // Refreshed in the background when stale; prefetching never rejects.
+    void queryClient.prefetchQuery(options);
+    return cached;
+  }
+  return queryClient.fetchQuery({ ...options, staleTime: 0 });
+}

@@ -1,0 +1,16 @@
+import { createFileRoute, redirect } from "@tanstack/react-router";
+import { ComingLaterScreen } from "@/components/coming-later";
+import { titled } from "@/features/shell/route-meta";
+import { settingsSearch } from "@/features/shell/search";
+
+export const Route = createFileRoute("/_app/settings")({
+  validateSearch: settingsSearch,
+  // Deleting the account is confirmed on the account screen.
+  beforeLoad: ({ search }) => {
+    if (search.confirmDelete) {
+      throw redirect({ to: "/account", search: { confirmDelete: 1 }, replace: true });
+    }
+  },
+  staticData: { title: titled("settings.title") },
+  component: ComingLaterScreen,
+});

@@ -1,0 +1,6 @@
+import { createFileRoute } from "@tanstack/react-router";
+import { ComingLaterPage } from "@/components/coming-later";
+
+export const Route = createFileRoute("/_auth/interests-onboarding")({
+  component: ComingLaterPage,
+});
