@@ -3,18 +3,17 @@
 // snapshot, provider sign-in and the sign-outs. Loading this module installs the token reader
 // of the page's procedure client.
 
-import { useSyncExternalStore } from "react";
 import { startSignInListener } from "@/lib/bridge";
 import { config } from "@/lib/config";
 import { isDesktop } from "@/lib/desktop";
 import { i18n } from "@/lib/i18n";
 import { openExternal } from "@/lib/open-external";
-import { queryClient } from "@/lib/query-client";
+import { clearPersistedCache, clearQueryCache, queryClient, setForcedSignOut } from "@/lib/query";
 import { setTokenReader } from "@/lib/rpc-client";
 import { storeDelete, storeGet, storeSet } from "@/lib/store";
 import { createAuthClient } from "./auth-client";
 import { desktopProviderSignIn, isSignInCancelled } from "./desktop-sign-in";
-import { createLiveSession, type LiveSessionState } from "./live-session";
+import { createLiveSession, type LiveSessionState, useLiveSession } from "./live-session";
 import {
   createSessionOperations,
   type SessionOperations,
@@ -59,9 +58,6 @@ export { type SessionSnapshot, SNAPSHOT_KEY, type SnapshotUser } from "./snapsho
 export { TOKEN_KEY, type TokenStore } from "./token-store";
 export * from "./types";
 
-/** The durable key of the persisted query cache. */
-const PERSISTED_CACHE_KEY = "query.cache";
-
 const storage = { get: storeGet, set: storeSet, delete: storeDelete };
 
 /** The one session token of the page. */
@@ -85,7 +81,7 @@ authClient.onSessionChange(() => {
 
 /** Reads the live session state; the first reader starts its fetch. */
 export function useSession(): LiveSessionState {
-  return useSyncExternalStore(liveSession.subscribe, liveSession.getSnapshot);
+  return useLiveSession(liveSession);
 }
 
 /** The session snapshot for starting offline. */
@@ -123,8 +119,8 @@ export function signOutLocally(): Promise<void> {
   return localSignOut({
     deleteSnapshot: () => sessionSnapshot.delete(),
     clearToken: () => tokenStore.clear(),
-    clearQueryCache: () => queryClient.clear(),
-    deletePersistedCache: () => storeDelete(PERSISTED_CACHE_KEY),
+    clearQueryCache,
+    deletePersistedCache: clearPersistedCache,
   });
 }
 
@@ -145,6 +141,9 @@ export const forcedSignOut = createForcedSignOut({
   localSignOut: signOutLocally,
   currentPath: () => window.location.pathname,
   loadAt: loadInterfaceAt,
+});
+setForcedSignOut(() => {
+  void forcedSignOut();
 });
 
 /**

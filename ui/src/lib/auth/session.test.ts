@@ -1,0 +1,156 @@
+// The page's session as the rest of the interface meets it: the procedure client reading the
+// token, local sign-out against the store, and the forced sign-out behind failed cached reads.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type FakeBridge, installFakeBridge } from "../../../tests/fake-bridge";
+
+let fake: FakeBridge | null = null;
+const requests: Array<{ url: string; authorization: string | undefined }> = [];
+// Procedure answers are value envelopes.
+const emptyEnvelope = () => Response.json({ json: null });
+let answer: () => Response = emptyEnvelope;
+
+beforeEach(() => {
+  vi.resetModules();
+  requests.length = 0;
+  answer = emptyEnvelope;
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
+      const headers = (init?.headers ?? {}) as Record<string, string>;
+      requests.push({ url: String(input), authorization: headers.authorization });
+      return answer();
+    }),
+  );
+});
+afterEach(async () => {
+  // Let the session refetch that follows a sign-in finish inside its own test.
+  await new Promise((resolve) => setTimeout(resolve, 20));
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  fake?.uninstall();
+  fake = null;
+  window.localStorage.clear();
+});
+
+/** A shell whose store lives in `values`. */
+function installShell(values: Map<string, unknown>) {
+  fake = installFakeBridge({
+    "store.load": () => null,
+    "store.get": (args) => values.get(String(args?.key)),
+    "store.set": (args) => {
+      values.set(String(args?.key), args?.value);
+    },
+    "store.delete": (args) => {
+      values.delete(String(args?.key));
+    },
+  });
+}
+
+async function loadPage() {
+  const auth = await import("@/lib/auth");
+  const { rpc } = await import("@/lib/rpc-client");
+  const { queryClient } = await import("@/lib/query");
+  return { auth, rpc, queryClient };
+}
+
+describe("the token on procedure calls", () => {
+  it("inside the shell: read from the store once, then carried by both transports", async () => {
+    installShell(new Map([["auth.bearerToken", "stored-token"]]));
+    const { rpc } = await loadPage();
+    await rpc.call(["catalog", "getWork"], { id: "w1" });
+    await rpc.keepAlive.call(["library", "updateProgress"], { chapterId: "c1" });
+    expect(requests.map((r) => r.authorization)).toEqual([
+      "Bearer stored-token",
+      "Bearer stored-token",
+    ]);
+    expect(fake?.ops().filter((op) => op === "store.get")).toHaveLength(1);
+  });
+
+  it("inside the shell: a token from set-auth-token is used by the next call", async () => {
+    const values = new Map<string, unknown>();
+    installShell(values);
+    const { auth, rpc } = await loadPage();
+    answer = () => Response.json({}, { headers: { "set-auth-token": "fresh" } });
+    await auth.authClient.signInEmail({ email: "ada@example.test", password: "pw" });
+    answer = emptyEnvelope;
+    await rpc.call(["catalog", "getWork"], { id: "w1" });
+    expect(requests.at(-1)?.authorization).toBe("Bearer fresh");
+    expect(values.get("auth.bearerToken")).toBe("fresh");
+  });
+
+  it("outside the shell: nothing is kept and no request carries an authorization header", async () => {
+    const { auth, rpc } = await loadPage();
+    answer = () => Response.json({}, { headers: { "set-auth-token": "fresh" } });
+    await auth.authClient.signInEmail({ email: "ada@example.test", password: "pw" });
+    answer = emptyEnvelope;
+    await auth.authClient.getSession();
+    await rpc.call(["catalog", "getWork"], { id: "w1" });
+    expect(requests.length).toBeGreaterThanOrEqual(3);
+    expect(requests.filter((r) => r.authorization !== undefined)).toEqual([]);
+    expect(window.localStorage.getItem("auth.bearerToken")).toBeNull();
+  });
+});
+
+describe("local sign-out", () => {
+  it("leaves no token, snapshot or persisted cache on the device and an empty query cache", async () => {
+    const values = new Map<string, unknown>([
+      ["auth.bearerToken", "tok"],
+      ["session.snapshot", { user: { id: "u1" }, onboarded: true, savedAt: 1 }],
+      ["query.cache", '{"buster":"","timestamp":1,"clientState":{"queries":[],"mutations":[]}}'],
+      ["app_language", "yo"],
+    ]);
+    installShell(values);
+    const { auth, queryClient } = await loadPage();
+    expect(await auth.tokenStore.read()).toBe("tok");
+    queryClient.setQueryData([["catalog", "getWork"], { input: { id: "w1" } }], { id: "w1" });
+    queryClient.getMutationCache().build(queryClient, { mutationKey: ["x"] });
+
+    await auth.signOutLocally();
+
+    expect([...values.keys()]).toEqual(["app_language"]);
+    expect(queryClient.getQueryCache().getAll()).toHaveLength(0);
+    expect(queryClient.getMutationCache().getAll()).toHaveLength(0);
+    expect(await auth.tokenStore.read()).toBeNull();
+  });
+});
+
+describe("forced sign-out behind failed cached reads", () => {
+  function unauthorized() {
+    return Object.assign(new Error("Unauthorized"), { code: "UNAUTHORIZED", status: 401 });
+  }
+
+  async function failTenReads(path: string) {
+    window.history.replaceState(null, "", path);
+    const values = new Map<string, unknown>([["auth.bearerToken", "tok"]]);
+    installShell(values);
+    const assign = vi.spyOn(window.location, "assign").mockImplementation(() => undefined);
+    const { queryClient } = await loadPage();
+    await Promise.all(
+      Array.from({ length: 10 }, (_, i) =>
+        queryClient
+          .fetchQuery({
+            queryKey: ["read", i],
+            queryFn: () => Promise.reject(unauthorized()),
+            retry: false,
+          })
+          .catch(() => undefined),
+      ),
+    );
+    // The failure handler and the sign-out run after the reads have settled.
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    return { assign, values };
+  }
+
+  it("signs out and loads /sign-in once for ten reads refused at the same time", async () => {
+    const { assign, values } = await failTenReads("/home");
+    expect(assign).toHaveBeenCalledTimes(1);
+    expect(assign).toHaveBeenCalledWith("/sign-in");
+    expect(values.has("auth.bearerToken")).toBe(false);
+  });
+
+  it.each(["/sign-in", "/verify-email"])("changes nothing on %s", async (path) => {
+    const { assign, values } = await failTenReads(path);
+    expect(assign).not.toHaveBeenCalled();
+    expect(values.get("auth.bearerToken")).toBe("tok");
+  });
+});
