@@ -79,9 +79,19 @@ function titleBar(r: AppRun) {
   }>;
 }
 
+/**
+ * Clicks a title bar button with the real pointer. (A WebDriver click waits for the page to
+ * render again, which a minimized window never does.)
+ */
 async function clickButton(r: AppRun, name: string) {
-  const id = await r.session.findElement(`button[aria-label="${name}"]`);
-  await r.session.click(id);
+  const box = (await r.session.execute(
+    `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+     return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`,
+    [`button[aria-label="${name}"]`],
+  )) as { x: number; y: number };
+  const g = geometry(await mainWindow(r.pid));
+  xdotool("mousemove", String(Math.round(g.x + box.x)), String(Math.round(g.y + box.y)));
+  xdotool("click", "1");
 }
 
 describe("first start", () => {
