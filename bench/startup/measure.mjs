@@ -91,7 +91,10 @@ async function firstPaint(session) {
        return p ? performance.timeOrigin + p.startTime : null;`,
     );
     if (typeof at === "number") return at;
-    if (Date.now() > deadline) throw new Error("no first contentful paint within 60 s");
+    if (Date.now() > deadline) {
+      const state = await session.execute("return [location.href, document.readyState, document.getElementById('app')?.innerHTML.length]");
+      throw new Error(`no first contentful paint within 60 s (page: ${JSON.stringify(state)})`);
+    }
     await sleep(50);
   }
 }

@@ -3,6 +3,7 @@
 # mode on the same interface build, under a private X display. Prints per-start numbers, the
 # medians and the ratios. BENCH_RUNS (default 10) sets the number of counted starts each.
 #   bash bench/startup/run.sh
+# It builds the interface and the native tree first (BUILD_DIR, default build/cmake).
 set -euo pipefail
 source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lib.sh"
 source "$ROOT/tests/desktop/desktop-env.sh"
@@ -11,9 +12,13 @@ BINARY="${VANTORO_BINARY:-$BUILD_DIR/shell/vantoro}"
 SERVICE="$BUILD_DIR/service/vantoro-service"
 CHROMIUM="${CHROMIUM_BINARY:-/usr/bin/chromium}"
 
-# Build what is missing: the interface for the local service address, then the native tree.
-[ -f "$ROOT/ui/dist/index.html" ] || build_ui "http://127.0.0.1:$TEST_PORT"
-[ -x "$BINARY" ] || build_native "$BUILD_DIR"
+# Both programs must run the same interface build: build it for the local service address,
+# then the native tree (which embeds it). BENCH_NO_BUILD=1 skips this for repeated runs.
+if [ -z "${BENCH_NO_BUILD:-}" ]; then
+  build_ui "http://127.0.0.1:$TEST_PORT"
+  build_native "$BUILD_DIR"
+fi
+[ -x "$BINARY" ] || { log "no shell binary at ${BINARY#$ROOT/}"; exit 1; }
 
 WORK="$(mktemp -d /tmp/vantoro-bench-startup.XXXXXX)"
 pids=()
