@@ -6,7 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 
 APT_PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang-16 clang-format libclang-rt-14-dev clang-14
+  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev clang-format libclang-rt-14-dev clang-14
   # shell
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libsecret-1-dev libbrotli-dev brotli
   # service
