@@ -42,7 +42,11 @@ class Handling : public ::testing::Test {
 
   Response send(std::string method, std::string target, std::string body = "{}",
                 std::vector<Header> headers = {}) {
-    Request request{std::move(method), std::move(target), std::move(headers), std::move(body)};
+    Request request;
+    request.method = std::move(method);
+    request.target = std::move(target);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
     return handler_->handle(request);
   }
 
