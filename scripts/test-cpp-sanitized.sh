@@ -8,7 +8,9 @@ RESULTS_DIR="${RESULTS_DIR:-$ROOT/build/test-results}"
 mkdir -p "$RESULTS_DIR"
 ASAN_DIR="$ROOT/build/asan"
 
-CMAKE_BUILD_TYPE=Debug build_native "$ASAN_DIR" -DVANTORO_SANITIZE=ON -DVANTORO_BUILD_SHELL_APP=OFF \
+# clang 14 is the toolchain whose sanitizer and libFuzzer runtimes Debian ships here.
+CXX_COMPILER="${ASAN_CXX_COMPILER:-clang++-14}" C_COMPILER="${ASAN_C_COMPILER:-clang-14}" \
+  CMAKE_BUILD_TYPE=Debug build_native "$ASAN_DIR" -DVANTORO_SANITIZE=ON -DVANTORO_BUILD_SHELL_APP=OFF \
   -DVANTORO_FUZZ=ON || { log "the sanitized build failed"; exit 1; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -101,6 +101,16 @@ TEST(PlacementTracker, RecordsMovesAndIgnoresGeometryWhileMaximized) {
   EXPECT_EQ(tracker.state().prev_x, 320) << "returning to the same place is not a move";
 }
 
+TEST(PlacementTracker, TheFirstPlacementOfANewWindowIsNotAMove) {
+  PlacementTracker tracker({1280, 820, 0, 0, 0, 0, false, true, false, false}, false);
+  tracker.geometry(320, 130, 1280, 820);
+  EXPECT_EQ(tracker.state().prev_x, 320);
+  EXPECT_EQ(tracker.state().prev_y, 130);
+  tracker.geometry(500, 130, 1280, 820);
+  EXPECT_EQ(tracker.state().prev_x, 320);
+  EXPECT_EQ(tracker.state().x, 500);
+}
+
 TEST(InitialPlacement, UsesTheSavedPlacementOrTheDefaultCentred) {
   auto first = initial_placement(std::nullopt, 1, 1280, 820, 800, 560);
   EXPECT_EQ(first.width, 1280u);

@@ -99,7 +99,13 @@ Status save_window_state(const std::filesystem::path& file, const std::string& l
 void PlacementTracker::geometry(std::int32_t x, std::int32_t y, std::uint32_t width,
                                 std::uint32_t height) {
   if (state_.maximized || state_.fullscreen) return;
-  if (x != state_.x || y != state_.y) {
+  if (!placed_) {
+    placed_ = true;
+    state_.prev_x = x;
+    state_.prev_y = y;
+    state_.x = x;
+    state_.y = y;
+  } else if (x != state_.x || y != state_.y) {
     state_.prev_x = state_.x;
     state_.prev_y = state_.y;
     state_.x = x;

@@ -45,13 +45,17 @@ Status save_window_state(const std::filesystem::path& file, const std::string& l
 // position survive a maximized session.
 class PlacementTracker {
  public:
-  explicit PlacementTracker(WindowState initial) : state_(initial) {}
+  // `placed`: `initial` is a real placement (restored from the file). Otherwise the first
+  // geometry reported is where the window was placed, not a move.
+  explicit PlacementTracker(WindowState initial, bool placed = true)
+      : state_(initial), placed_(placed) {}
   void geometry(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
   void flags(bool maximized, bool fullscreen, bool visible);
   const WindowState& state() const { return state_; }
 
  private:
   WindowState state_;
+  bool placed_;
 };
 
 struct Placement {

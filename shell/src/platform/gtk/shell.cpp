@@ -1,5 +1,8 @@
 #include "platform/gtk/shell.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -102,6 +105,18 @@ int run_shell(int argc, char** argv, const assets::AssetTable& assets) {
                    }),
                    &closing);
   g_signal_connect(window.window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  // A request to terminate closes the window like its close button, so that the placement and
+  // the store are written as on any other exit.
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        signal_number,
+        +[](gpointer data) -> gboolean {
+          gtk_window_close(static_cast<GtkWindow*>(data));
+          return G_SOURCE_CONTINUE;
+        },
+        window.window());
+  }
 
   window.show();
   view.load_entry();

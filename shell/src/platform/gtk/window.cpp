@@ -56,7 +56,7 @@ GtkMainWindow::GtkMainWindow(const WindowConfig& config,
     initial.width = static_cast<std::uint32_t>(placement.width * scale);
     initial.height = static_cast<std::uint32_t>(placement.height * scale);
     initial.decorated = config.decorated;
-    tracker_ = services::PlacementTracker(initial);
+    tracker_ = services::PlacementTracker(initial, false);
   }
 
   g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::on_configure), this);
