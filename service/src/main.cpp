@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "app/options.h"
+#include "auth/auth_service.h"
+#include "auth/sample_login.h"
 #include "db/connection.h"
 #include "db/migrations.h"
 #include "http/cors.h"
 #include "http/server.h"
 #include "http/service_handler.h"
 #include "procedures/procedures.h"
+#include "rpc/date_time.h"
 #include "rpc/registry.h"
 #include "seed/seed.h"
 
@@ -72,11 +75,37 @@ int main(int argc, char** argv) {
     std::printf("vantoro-service: seeded %d users, %d works, %d chapters into %s\n", seeded->users,
                 seeded->works, seeded->chapters, db_path.c_str());
   }
+  if (!auth::init_crypto()) {
+    std::fprintf(stderr, "vantoro-service: the cryptography library did not start\n");
+    return 1;
+  }
+  // The sample reader's password comes from VANTORO_SAMPLE_PASSWORD (make run sets the one in
+  // docs/service.md); without it a random one is made. Shown once, stored only hashed.
+  auto sample_login = auth::seed_sample_login(**db, getenv_value("VANTORO_SAMPLE_PASSWORD"),
+                                              auth::PasswordCost::interactive(),
+                                              rpc::now_epoch_ms());
+  if (!sample_login) {
+    std::fprintf(stderr, "vantoro-service: %s\n", sample_login.error().c_str());
+    return 1;
+  }
+  if (*sample_login) {
+    std::printf("vantoro-service: sample login: %s with the password %s\n",
+                (*sample_login)->email.c_str(), (*sample_login)->password.c_str());
+  }
   if (options->seed_only) return 0;
 
   rpc::Registry registry;
   procedures::register_all(registry);
-  http::ServiceHandler handler(**db, registry, http::CorsPolicy(options->allow_origins));
+  http::CorsPolicy cors(options->allow_origins);
+  auth::AuthOptions auth_options;
+  auth_options.dev = options->dev;
+  auth_options.app_origins = cors.origins();
+  auth::AuthService auth(**db, auth_options);
+  http::ServiceHandler handler(
+      **db, registry, cors,
+      [&auth](db::Connection&, std::string_view token) { return auth.resolve(token); });
+  handler.mount([&auth](const http::Request& request) { return auth.route(request); });
+  handler.read_session_cookie(std::string(auth::AuthService::kSessionCookie));
   http::ServerOptions server_options;
   server_options.port = options->port;
   http::Server server(handler, server_options);
@@ -85,6 +114,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantoro-service: %s\n", port.error().c_str());
     return 1;
   }
+  auth.set_public_base("http://127.0.0.1:" + std::to_string(*port));
   server.stop_on_signals();
   std::printf("vantoro-service: listening on http://127.0.0.1:%u%s\n", static_cast<unsigned>(*port),
               options->dev ? " (development run)" : "");

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "db/migration_0002_sign_in.h"
 #include "rpc/date_time.h"
 
 namespace vantoro::db {
@@ -95,6 +96,7 @@ CREATE INDEX reviews_work ON reviews(work_id);
 
 constexpr std::array kMigrations{
     Migration{1, "catalog core: users, genres, works, chapters, library, reviews", kCatalogSchema},
+    Migration{2, "sign-in: accounts, sessions, link tokens, hand-off codes, outbox", kSignInSchema},
 };
 
 constexpr std::string_view kBookkeeping =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@ struct Request {
   std::string target;  // path and query as sent
   std::vector<Header> headers;
   std::string body;
+  std::string remote_address;  // the peer's IP address, when the transport knows it
 
   // The first value of a header (name in lower case), or empty.
   std::string_view header(std::string_view name) const {
@@ -33,10 +36,15 @@ struct Request {
   }
 };
 
+struct Deferred;
+
 struct Response {
   int status = 200;
-  std::vector<Header> headers;
+  std::vector<Header> headers;  // a name may repeat (set-cookie) when added with add_header
   std::string body;
+  // Set when the answer has to wait for slow work (password hashing): the transport runs it
+  // and sends what it finishes with instead of this response.
+  std::shared_ptr<Deferred> deferred;
 
   void set_header(std::string name, std::string value) {
     for (auto& h : headers) {
@@ -47,12 +55,23 @@ struct Response {
     }
     headers.push_back({std::move(name), std::move(value)});
   }
+  void add_header(std::string name, std::string value) {
+    headers.push_back({std::move(name), std::move(value)});
+  }
   std::string_view header(std::string_view name) const {
     for (const auto& h : headers) {
       if (h.name == name) return h.value;
     }
     return {};
   }
+};
+
+// Slow work an answer waits for. `work` runs on a worker thread and must not touch the
+// database or anything else of the network thread; `finish` then runs on the network thread
+// and makes the answer (which may itself be deferred again).
+struct Deferred {
+  std::function<void()> work;
+  std::function<Response()> finish;
 };
 
 // Why the transport refused a request before it reached the handler.

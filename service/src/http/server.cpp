@@ -46,7 +46,7 @@ Request to_request(const bhttp::request<bhttp::string_body>& message) {
 bhttp::response<bhttp::string_body> to_message(Response response, unsigned version,
                                                bool keep_alive) {
   bhttp::response<bhttp::string_body> message{static_cast<bhttp::status>(response.status), version};
-  for (auto& header : response.headers) message.set(header.name, header.value);
+  for (auto& header : response.headers) message.insert(header.name, header.value);
   message.body() = std::move(response.body);
   message.keep_alive(keep_alive);
   message.prepare_payload();
@@ -56,12 +56,14 @@ bhttp::response<bhttp::string_body> to_message(Response response, unsigned versi
 }  // namespace
 
 struct Server::Impl {
-  Impl(Handler& h, ServerOptions o) : handler(h), options(std::move(o)), acceptor(io) {}
+  Impl(Handler& h, ServerOptions o)
+      : handler(h), options(std::move(o)), acceptor(io), workers(options.worker_threads) {}
 
   Handler& handler;
   ServerOptions options;
   asio::io_context io{1};
   tcp::acceptor acceptor;
+  asio::thread_pool workers;  // declared after io: joined before io goes away
   std::optional<asio::signal_set> signals;
   std::list<Connection> connections;
   bool stopping = false;
@@ -101,7 +103,37 @@ asio::awaitable<void> write_answer(beast::tcp_stream& stream, Response response,
   ec = write_ec;
 }
 
+Response internal_error(const std::exception& e) {
+  std::fprintf(stderr, "vantoro-service: request failed: %s\n", e.what());
+  Response response;
+  response.status = 500;
+  response.set_header("content-type", "application/json");
+  response.body =
+      R"({"json":{"defined":false,"code":"INTERNAL_SERVER_ERROR","status":500,"message":"Internal Server Error"}})";
+  return response;
+}
+
+// Runs the slow part of a deferred answer on a worker, resuming on the network thread.
+asio::awaitable<void> run_on_worker(Server::Impl* impl, std::function<void()> work) {
+  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+      [impl, &work](auto handler) {
+        asio::post(impl->workers, [work = std::move(work), handler = std::move(handler)]() mutable {
+          try {
+            work();
+          } catch (const std::exception& e) {
+            std::fprintf(stderr, "vantoro-service: background work failed: %s\n", e.what());
+          }
+          auto executor = asio::get_associated_executor(handler);
+          asio::dispatch(executor, std::move(handler));
+        });
+      },
+      asio::use_awaitable);
+}
+
 asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
+  beast::error_code endpoint_ec;
+  const auto peer = socket.remote_endpoint(endpoint_ec);
+  const std::string remote_address = endpoint_ec ? std::string() : peer.address().to_string();
   beast::tcp_stream stream(std::move(socket));
   impl->connections.push_back(Connection{&stream, true});
   auto self = std::prev(impl->connections.end());
@@ -147,13 +179,20 @@ asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
     const bool keep_alive = message.keep_alive();
     Response response;
     try {
-      response = impl->handler.handle(to_request(message));
+      auto request = to_request(message);
+      request.remote_address = remote_address;
+      response = impl->handler.handle(request);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "vantoro-service: request failed: %s\n", e.what());
-      response.status = 500;
-      response.set_header("content-type", "application/json");
-      response.body =
-          R"({"json":{"defined":false,"code":"INTERNAL_SERVER_ERROR","status":500,"message":"Internal Server Error"}})";
+      response = internal_error(e);
+    }
+    while (response.deferred) {
+      auto deferred = std::move(response.deferred);
+      co_await run_on_worker(impl, std::move(deferred->work));
+      try {
+        response = deferred->finish();
+      } catch (const std::exception& e) {
+        response = internal_error(e);
+      }
     }
     beast::error_code write_ec;
     co_await write_answer(stream, std::move(response), message.version(),

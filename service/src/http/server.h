@@ -22,6 +22,8 @@ struct ServerOptions {
   std::chrono::milliseconds idle_timeout = std::chrono::seconds(60);
   // Time in-flight answers get to finish after stop() before connections are dropped.
   std::chrono::milliseconds shutdown_grace = std::chrono::seconds(5);
+  // Threads that run the slow work of deferred answers (http::Deferred).
+  std::size_t worker_threads = 2;
 };
 
 // HTTP/1.1 server on one network thread. Requests are handed to the handler one at a time, on

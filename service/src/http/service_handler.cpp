@@ -88,20 +88,63 @@ ServiceHandler::ServiceHandler(db::Connection& db, const rpc::Registry& registry
                                rpc::IdentityResolver resolver)
     : db_(db), registry_(registry), cors_(std::move(cors)), resolver_(std::move(resolver)) {}
 
+std::optional<std::string> cookie_value(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    auto end = header.find(';');
+    auto pair = header.substr(0, end);
+    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    auto eq = pair.find('=');
+    if (eq == std::string_view::npos || pair.substr(0, eq) != name) continue;
+    auto value = pair.substr(eq + 1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+void ServiceHandler::mount(Routes routes) { routes_.push_back(std::move(routes)); }
+
+void ServiceHandler::read_session_cookie(std::string name) { session_cookie_ = std::move(name); }
+
+void ServiceHandler::apply_cors(const Request& request, Response& response) const {
+  cors_.apply(request, response);
+  if (!response.deferred) return;
+  // The answer made later gets the same headers; only the origin is needed for them.
+  Request origin_only;
+  origin_only.headers.push_back({"origin", std::string(request.header("origin"))});
+  auto finish = std::move(response.deferred->finish);
+  response.deferred->finish = [this, origin_only = std::move(origin_only),
+                               finish = std::move(finish)]() {
+    auto later = finish();
+    apply_cors(origin_only, later);
+    return later;
+  };
+}
+
 Response ServiceHandler::handle(const Request& request) {
   if (request.method == "OPTIONS") return cors_.preflight(request);
 
   std::string_view path = request.target;
   if (auto q = path.find_first_of("?#"); q != std::string_view::npos) path = path.substr(0, q);
 
-  Response response;
+  std::optional<Response> response;
   if (path.substr(0, kRpcPrefix.size()) == kRpcPrefix) {
     response = handle_rpc(request, path.substr(kRpcPrefix.size()));
   } else {
+    for (const auto& routes : routes_) {
+      response = routes(request);
+      if (response) break;
+    }
+  }
+  if (!response) {
     response = error_response(rpc::RpcError::not_found("Nothing is served at this address."));
   }
-  cors_.apply(request, response);
-  return response;
+  apply_cors(request, *response);
+  return std::move(*response);
 }
 
 Response ServiceHandler::handle_rpc(const Request& request, std::string_view path) {
@@ -145,13 +188,17 @@ Response ServiceHandler::handle_rpc(const Request& request, std::string_view pat
   rpc::RequestContext context{db_, std::nullopt, std::nullopt};
   if (request.has_header("authorization")) {
     context.bearer_token = rpc::parse_bearer(request.header("authorization"));
-    if (context.bearer_token && resolver_) {
-      try {
-        context.caller = resolver_(db_, *context.bearer_token);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "vantoro-service: resolving the caller failed: %s\n", e.what());
-        return error_response(rpc::RpcError::internal());
-      }
+  }
+  if (!context.bearer_token && !session_cookie_.empty() && request.has_header("cookie")) {
+    context.bearer_token = cookie_value(request.header("cookie"), session_cookie_);
+    if (context.bearer_token && context.bearer_token->empty()) context.bearer_token.reset();
+  }
+  if (context.bearer_token && resolver_) {
+    try {
+      context.caller = resolver_(db_, *context.bearer_token);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vantoro-service: resolving the caller failed: %s\n", e.what());
+      return error_response(rpc::RpcError::internal());
     }
   }
 
