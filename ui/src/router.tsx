@@ -24,6 +24,8 @@ export function createAppRouter(context: RouterContext, history?: RouterHistory)
     // Search values stay text until a route's validator reads them (an id "123" stays "123").
     parseSearch: parseSearchText,
     stringifySearch: stringifySearchRecord,
+    // A route's search record holds only what its validator keeps.
+    search: { strict: true },
     // The query cache restored from the device before views read it, and saved on every change.
     // biome-ignore lint/correctness/noComponentHookFactories: made once per router, around this router's query cache
     Wrap: ({ children }) => (

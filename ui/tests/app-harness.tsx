@@ -170,7 +170,8 @@ export async function renderApp(options: AppOptions = {}) {
       <RouterProvider router={router} />
     </I18nextProvider>,
   );
-  await waitFor(() => expect(router.state.status).toBe("idle"));
+  // A failed read is retried once after a second before the route gives up.
+  await waitFor(() => expect(router.state.status).toBe("idle"), { timeout: 3000 });
   return { router, history, queryClient, service, guards, view };
 }
 

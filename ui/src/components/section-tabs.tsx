@@ -9,7 +9,7 @@ export interface SectionTab<T extends string> {
 export interface SectionTabsProps<T extends string> {
   tabs: readonly SectionTab<T>[];
   value: T;
-  onChange(value: T): void;
+  onChange(value: NoInfer<T>): void;
   /** pill: rounded with a sliding highlight; underline: a line under the selected tab. */
   variant?: "pill" | "underline";
   /** The tabs share the width equally; otherwise the strip scrolls sideways. */

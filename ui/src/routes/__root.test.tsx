@@ -1,5 +1,7 @@
 import { fireEvent, screen, waitFor } from "@testing-library/react";
+import { toast } from "sonner";
 import { afterEach, describe, expect, it } from "vitest";
+import { changeLanguage } from "@/lib/i18n";
 import { renderApp } from "../../tests/app-harness";
 import { type FakeBridge, installFakeBridge } from "../../tests/fake-bridge";
 
@@ -10,7 +12,7 @@ afterEach(() => {
 });
 
 /** The real route table, two entries deep in its history. */
-const twoEntriesDeep = () => renderApp({ entries: ["/home", "/home?from=second"] });
+const twoEntriesDeep = () => renderApp({ entries: ["/home", "/library"] });
 
 describe("root layout", () => {
   it("in the desktop shell: title bar on top, history shortcuts go back and forward", async () => {
@@ -19,11 +21,11 @@ describe("root layout", () => {
     expect(screen.getByRole("button", { name: "Maximize" })).toBeInTheDocument();
 
     fireEvent.keyDown(window, { key: "ArrowLeft", altKey: true, ctrlKey: true });
-    expect(router.state.location.searchStr).toBe("?from=second");
+    expect(router.state.location.pathname).toBe("/library");
     fireEvent.keyDown(window, { key: "ArrowLeft", altKey: true });
-    await waitFor(() => expect(router.state.location.searchStr).toBe(""));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/home"));
     fireEvent.mouseUp(window, { button: 4 });
-    await waitFor(() => expect(router.state.location.searchStr).toBe("?from=second"));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/library"));
   });
 
   it("in a browser: no title bar and no history shortcuts", async () => {
@@ -32,6 +34,22 @@ describe("root layout", () => {
     fireEvent.keyDown(window, { key: "ArrowLeft", altKey: true });
     fireEvent.mouseUp(window, { button: 3 });
     await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(router.state.location.searchStr).toBe("?from=second");
+    expect(router.state.location.pathname).toBe("/library");
+  });
+});
+
+describe("notices", () => {
+  it("stack bottom right, and bottom left in a right-to-left language", async () => {
+    await renderApp({ entries: ["/home"] });
+    const toaster = () => document.querySelector("[data-sonner-toaster]");
+    toast("First");
+    await waitFor(() => expect(toaster()).toHaveAttribute("data-x-position", "right"));
+    try {
+      await changeLanguage("ar");
+      await waitFor(() => expect(toaster()).toHaveAttribute("data-x-position", "left"));
+      expect(toaster()).toHaveAttribute("data-y-position", "bottom");
+    } finally {
+      await changeLanguage("en");
+    }
   });
 });

@@ -1,0 +1,187 @@
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { toast } from "sonner";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createQueryClient } from "@/lib/query/policy";
+import type { RpcClient } from "@/lib/rpc";
+import { renderApp, ServiceFailure } from "../../../tests/app-harness";
+import { acceptPolicies, complianceStatusKey } from "./policy-gate";
+
+type Policy = { document: string; version: string | number };
+
+const status = (outstanding: Policy[], blocking: boolean) => () => ({
+  policies: { outstanding, blocking },
+});
+
+const twoPolicies: Policy[] = [
+  { document: "privacy", version: 3 },
+  { document: "terms", version: "2024-06" },
+];
+
+afterEach(() => {
+  toast.dismiss();
+  vi.restoreAllMocks();
+});
+
+describe("blocking policies", () => {
+  it("a dialog that cannot be dismissed lists each document and opens it outside", async () => {
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    await renderApp({ service: { "compliance.status": status(twoPolicies, true) } });
+    const dialog = await screen.findByRole("dialog", { name: "We've updated our policies" });
+    fireEvent.keyDown(dialog, { key: "Escape" });
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole("button", { name: "Terms and Conditions" }));
+    expect(open).toHaveBeenCalledWith(
+      "http://127.0.0.1:18787/legal/terms",
+      "_blank",
+      "noopener,noreferrer",
+    );
+  });
+
+  it("accepting sends one call per document, once however often it is pressed", async () => {
+    let outstanding = twoPolicies;
+    const pending: Array<() => void> = [];
+    const { service } = await renderApp({
+      service: {
+        "compliance.status": () => ({ policies: { outstanding, blocking: true } }),
+        "compliance.acceptPolicy": () =>
+          new Promise<null>((resolve) => {
+            pending.push(() => resolve(null));
+          }),
+      },
+    });
+    const accept = await screen.findByRole("button", { name: "I've read and accept these" });
+    fireEvent.click(accept);
+    fireEvent.click(accept);
+    await waitFor(() => expect(accept).toHaveAttribute("aria-busy", "true"));
+    // Both documents are sent at once, before either answer.
+    await waitFor(() => expect(pending).toHaveLength(2));
+    outstanding = [];
+    act(() => {
+      for (const release of pending) release();
+    });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(service.callsOf("compliance.acceptPolicy")).toEqual([
+      { document: "privacy", version: 3 },
+      { document: "terms", version: "2024-06" },
+    ]);
+    // The status is asked again after the answer was saved.
+    await waitFor(() => expect(service.callsOf("compliance.status")).toHaveLength(2));
+  });
+
+  it("a refused answer keeps the dialog and gives the service's message", async () => {
+    const message = "Policy version is out of date";
+    await renderApp({
+      service: {
+        "compliance.status": status(twoPolicies, true),
+        "compliance.acceptPolicy": (input) => {
+          if ((input as Policy).document === "terms")
+            throw new ServiceFailure(409, message, "CONFLICT");
+          return null;
+        },
+      },
+    });
+    fireEvent.click(await screen.findByRole("button", { name: "I've read and accept these" }));
+    expect(await screen.findByText("Couldn't save your answer")).toBeInTheDocument();
+    expect(screen.getByText(message)).toBeInTheDocument();
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
+  });
+});
+
+describe("other outstanding policies", () => {
+  it("a card links the first document; dismissing hides it at once even if accepting fails", async () => {
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    const { service } = await renderApp({
+      service: {
+        "compliance.status": status([{ document: "terms", version: 1 }], false),
+        "compliance.acceptPolicy": () => {
+          throw new ServiceFailure(500, "down");
+        },
+      },
+    });
+    const card = await screen.findByRole("region", { name: "We've updated our policies" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    fireEvent.click(screen.getByRole("link", { name: "Read what changed." }));
+    expect(open.mock.calls[0]?.[0]).toBe("http://127.0.0.1:18787/legal/terms");
+
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
+    expect(card).not.toBeInTheDocument();
+    expect(await screen.findByText("Couldn't save your answer")).toBeInTheDocument();
+    expect(service.callsOf("compliance.acceptPolicy")).toEqual([{ document: "terms", version: 1 }]);
+    expect(screen.queryByRole("region", { name: "We've updated our policies" })).toBeNull();
+  });
+});
+
+describe("nothing to show", () => {
+  it.each([
+    { state: "nothing outstanding", handler: status([], true) },
+    {
+      state: "a failed status read",
+      handler: () => {
+        throw new ServiceFailure(500, "down");
+      },
+    },
+  ])("$state: no dialog and no card, and no failure notice", async ({ handler }) => {
+    const { service } = await renderApp({ service: { "compliance.status": handler } });
+    await waitFor(() => expect(service.callsOf("compliance.status")).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByRole("region", { name: "We've updated our policies" })).toBeNull();
+    expect(screen.queryByText("Something didn't load")).toBeNull();
+  });
+
+  it("offline: nothing is shown", async () => {
+    await renderApp({ service: { "compliance.status": status(twoPolicies, true) } });
+    expect(await screen.findByRole("dialog")).toBeInTheDocument();
+    Object.defineProperty(navigator, "onLine", { value: false, configurable: true });
+    try {
+      act(() => {
+        window.dispatchEvent(new Event("offline"));
+      });
+      expect(await screen.findByText(/You're offline/)).toBeInTheDocument();
+      expect(screen.queryByRole("dialog")).toBeNull();
+    } finally {
+      Reflect.deleteProperty(navigator, "onLine");
+      act(() => {
+        window.dispatchEvent(new Event("online"));
+      });
+    }
+    await waitFor(() => expect(screen.queryByText(/You're offline/)).toBeNull());
+  });
+});
+
+describe("accept action", () => {
+  it("without a message from the failure, the notice falls back to try-again", async () => {
+    const notify = vi.fn();
+    const queryClient = createQueryClient();
+    queryClient.setQueryData(complianceStatusKey, {
+      policies: { outstanding: twoPolicies, blocking: true },
+    });
+    const rpc = {
+      compliance: {
+        acceptPolicy: vi.fn(async () => {
+          throw new Error("");
+        }),
+      },
+    } as unknown as RpcClient;
+    expect(await acceptPolicies(rpc, queryClient, twoPolicies, notify)).toBe(false);
+    expect(notify).toHaveBeenCalledWith(undefined);
+    // Nothing changed in the cache.
+    expect(queryClient.getQueryData(complianceStatusKey)).toEqual({
+      policies: { outstanding: twoPolicies, blocking: true },
+    });
+  });
+
+  it("when all are accepted, the cached status has nothing outstanding and no block", async () => {
+    const queryClient = createQueryClient();
+    queryClient.setQueryData(complianceStatusKey, {
+      policies: { outstanding: twoPolicies, blocking: true },
+    });
+    const rpc = { compliance: { acceptPolicy: vi.fn(async () => null) } } as unknown as RpcClient;
+    expect(await acceptPolicies(rpc, queryClient, twoPolicies, vi.fn())).toBe(true);
+    expect(queryClient.getQueryData(complianceStatusKey)).toEqual({
+      policies: { outstanding: [], blocking: false },
+    });
+    expect(queryClient.getQueryState(complianceStatusKey)?.isInvalidated).toBe(true);
+  });
+});
