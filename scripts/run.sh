@@ -14,6 +14,8 @@ fi
 SERVER_URL="$SERVER_URL" bash "$ROOT/scripts/build.sh"
 
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/app.vantoro.service"
+# Password of the sample reader, set when the database is first seeded (docs/service.md).
+export VANTORO_SAMPLE_PASSWORD="${VANTORO_SAMPLE_PASSWORD:-kofi-reads-stories}"
 mkdir -p "$data_dir"
 service_pid=""
 cleanup() { stop_pid "$service_pid"; }
