@@ -3,8 +3,8 @@ import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "@/lib/query/policy";
 import type { RpcClient } from "@/lib/rpc";
-import { renderApp, ServiceFailure } from "../../../tests/app-harness";
-import { acceptPolicies, complianceStatusKey } from "./policy-gate";
+import { fakeService, renderApp, ServiceFailure } from "../../../tests/app-harness";
+import { acceptPolicies, complianceStatusKey, readStatus } from "./policy-gate";
 
 type Policy = { document: string; version: string | number };
 
@@ -183,5 +183,27 @@ describe("accept action", () => {
       policies: { outstanding: [], blocking: false },
     });
     expect(queryClient.getQueryState(complianceStatusKey)?.isInvalidated).toBe(true);
+  });
+});
+
+describe("status read", () => {
+  it.each([
+    { answer: "a status", status: 200, outcome: "status" },
+    { answer: "a service failure", status: 500, outcome: "none" },
+    { answer: "a refused session", status: 401, outcome: "fails" },
+  ])("$answer: $outcome", async ({ status, outcome }) => {
+    const service = fakeService();
+    service.handle("compliance.status", () => {
+      if (status === 200) return { policies: { outstanding: [], blocking: false } };
+      throw new ServiceFailure(
+        status,
+        "no",
+        status === 401 ? "UNAUTHORIZED" : "INTERNAL_SERVER_ERROR",
+      );
+    });
+    const read = readStatus(service.rpc);
+    if (outcome === "fails") await expect(read).rejects.toMatchObject({ status: 401 });
+    else if (outcome === "none") await expect(read).resolves.toBeNull();
+    else await expect(read).resolves.toEqual({ policies: { outstanding: [], blocking: false } });
   });
 });

@@ -10,6 +10,7 @@ import { toast } from "sonner";
 import { primaryButton } from "@/components/buttons";
 import { useOffline } from "@/lib/connectivity";
 import { openExternal } from "@/lib/open-external";
+import { isUnauthorized } from "@/lib/query/failure-handler";
 import {
   type ComplianceStatus,
   isCancellation,
@@ -26,12 +27,18 @@ const STATUS_PATH = ["compliance", "status"] as const;
 /** The cached status; its input is `{}`. */
 export const complianceStatusKey = queryKey([...STATUS_PATH], {});
 
-/** Reads the status; a failed read counts as no status (kept a minute before it is asked again). */
-async function readStatus(rpc: RpcClient, signal: AbortSignal): Promise<ComplianceStatus | null> {
+/**
+ * Reads the status; a failed read counts as no status (kept a minute before it is asked again).
+ * A refused session still fails, so that the cache's failure handling ends it.
+ */
+export async function readStatus(
+  rpc: RpcClient,
+  signal?: AbortSignal,
+): Promise<ComplianceStatus | null> {
   try {
-    return await rpc.compliance.status({}, { signal });
+    return await rpc.compliance.status({}, signal ? { signal } : undefined);
   } catch (error) {
-    if (isCancellation(error, signal)) throw error;
+    if (isCancellation(error, signal) || isUnauthorized(error)) throw error;
     return null;
   }
 }
