@@ -1,0 +1,115 @@
+// The last step of sign-up: pick at least one genre to follow.
+
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { Loader2 } from "lucide-react";
+import { useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { LoadError } from "@/components/load-error";
+import { useRpc } from "@/features/shell/context";
+import { AuthFrame, accentText, FrameButton } from "./auth-frame";
+import { GenreChips } from "./genre-chips";
+
+/** The interests step is the second of the two account-setup steps. */
+export const INTERESTS_STEP = { current: 2, total: 2 } as const;
+
+/**
+ * The genres to send: those chosen now, in the order they were first chosen (a genre unticked
+ * and ticked again keeps its first place).
+ */
+export function chosenInOrder(firstChosen: readonly string[], chosen: ReadonlySet<string>) {
+  return firstChosen.filter((genre) => chosen.has(genre));
+}
+
+export function InterestsStepScreen() {
+  const { t } = useTranslation();
+  const rpc = useRpc();
+  const queryClient = useQueryClient();
+  const navigate = useNavigate();
+  const interestsKey = rpc.settings.interests.key();
+  const interests = useQuery({
+    queryKey: interestsKey,
+    queryFn: ({ signal }) => rpc.settings.interests({ signal }),
+  });
+
+  // Earlier selections are not shown: the choice starts empty.
+  const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
+  const [firstChosen, setFirstChosen] = useState<string[]>([]);
+  const [saving, setSaving] = useState(false);
+  const savingRef = useRef(false);
+
+  function toggle(genre: string) {
+    setChosen((current) => {
+      const next = new Set(current);
+      if (next.has(genre)) next.delete(genre);
+      else next.add(genre);
+      return next;
+    });
+    setFirstChosen((order) => (order.includes(genre) ? order : [...order, genre]));
+  }
+
+  async function save() {
+    if (chosen.size === 0 || savingRef.current) return;
+    savingRef.current = true;
+    setSaving(true);
+    try {
+      await rpc.settings.setInterests({ genres: chosenInOrder(firstChosen, chosen) });
+    } catch {
+      // The step stays as it was.
+      savingRef.current = false;
+      setSaving(false);
+      return;
+    }
+    // The guard of the signed-in screens reads this; it must hold the new choice.
+    await queryClient
+      .fetchQuery({
+        queryKey: interestsKey,
+        queryFn: ({ signal }) => rpc.settings.interests({ signal }),
+        staleTime: 0,
+      })
+      .catch(() => undefined);
+    await navigate({ to: "/home" });
+  }
+
+  const header = (
+    <div className="mb-3 flex flex-wrap items-baseline justify-between gap-2 text-xs font-semibold uppercase tracking-[0.2em]">
+      <span className={accentText}>{t("web:auth.interests.welcome")}</span>
+      <span className="text-muted-foreground">{t("web:auth.interests.step", INTERESTS_STEP)}</span>
+    </div>
+  );
+
+  return (
+    <AuthFrame
+      variant="strip"
+      header={header}
+      title={t("web:auth.interests.title")}
+      subtitle={t("web:auth.interests.subtitle")}
+    >
+      {interests.isPending ? (
+        <div role="status" className="flex flex-col items-center gap-3 py-12 text-muted-foreground">
+          <Loader2 aria-hidden="true" className="size-7 animate-spin" />
+          <span className="text-sm">{t("common.loading")}</span>
+        </div>
+      ) : interests.isError ? (
+        <LoadError what={t("web:loadError.what.genres")} onRetry={() => void interests.refetch()} />
+      ) : (
+        <>
+          <GenreChips
+            label={t("web:auth.interests.title")}
+            genres={interests.data.all}
+            isChosen={(genre) => chosen.has(genre)}
+            onToggle={toggle}
+            disabled={saving}
+          />
+          <FrameButton
+            className="mt-8"
+            label={saving ? t("common.saving") : t("web:auth.interests.submit")}
+            busy={saving}
+            disabled={chosen.size === 0}
+            onClick={() => void save()}
+          />
+        </>
+      )}
+    </AuthFrame>
+  );
+}
