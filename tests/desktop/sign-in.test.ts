@@ -1,0 +1,230 @@
+// Signing in with a provider in the real shell, end to end: the page makes the proof key,
+// starts the loopback listener and would hand the start address to the browser; a plain HTTP
+// client plays that browser on the reference service's stand-in provider page; the service sends
+// it to the listener, whose message reaches the page; the page exchanges the code with its
+// verifier and keeps the token, which the shell puts into the keyring. A full load of /home then
+// finds the person signed in, and so does a restart; signing out takes the token off the keyring.
+//
+// The page scripts below do what the interface's sign-in and sign-out do, through the same
+// bridge operations and service endpoints, because no sign-in button is there to press yet.
+import { execFileSync } from "node:child_process";
+import { type AppRun, freshHome, quitApp, startApp, stopApp, waitFor } from "./lib/app";
+
+const SERVER = `http://127.0.0.1:${process.env.TEST_PORT ?? "18787"}`;
+const SCHEMA = ["xdg:schema", "app.vantoro.desktop", "key", "auth.bearerToken"];
+
+/** The token the keyring holds for the application, or null. */
+function keyringToken(): string | null {
+  try {
+    return execFileSync("secret-tool", ["lookup", ...SCHEMA], { encoding: "utf8", timeout: 10_000 });
+  } catch {
+    return null; // secret-tool exits 1 when nothing matches
+  }
+}
+
+/** Whether the reference service answers the session endpoint (it may still be starting). */
+async function serviceUp(): Promise<boolean> {
+  const deadline = Date.now() + 15_000;
+  for (;;) {
+    try {
+      if ((await fetch(`${SERVER}/api/auth/get-session`)).ok) return true;
+    } catch {
+      // Not listening (yet).
+    }
+    if (Date.now() > deadline) return false;
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+type Outcome<T> = ({ ok: true } & T) | { ok: false; error: string };
+
+/** In the page: the proof key and the listener, as the provider sign-in starts them. */
+const START_ATTEMPT = `
+const done = arguments[arguments.length - 1];
+(async () => {
+  const bridge = window.__VANTORO_BRIDGE__;
+  const b64url = (bytes) => {
+    let text = "";
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text).replace(/\\+/g, "-").replace(/\\//g, "_").replace(/=+$/, "");
+  };
+  const verifier = b64url(crypto.getRandomValues(new Uint8Array(32)));
+  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(verifier));
+  const challenge = b64url(new Uint8Array(digest));
+  const attempt = { verifier, messages: [] };
+  const onCallback = bridge.channel((message) => attempt.messages.push(message));
+  const port = await bridge.invoke("start_sign_in_listener", { onCallback });
+  window.__signInAttempt = attempt;
+  done({ ok: true, port, challenge, verifierLength: verifier.length });
+})().catch((error) => done({ ok: false, error: String(error) }));`;
+
+/** In the page: wait for the listener's message, exchange the code, keep the token. */
+const FINISH_ATTEMPT = `
+const [server, done] = arguments;
+(async () => {
+  const attempt = window.__signInAttempt;
+  const deadline = Date.now() + 20000;
+  while (attempt.messages.length === 0) {
+    if (Date.now() > deadline) return done({ ok: false, error: "no callback reached the page" });
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const params = new URLSearchParams(attempt.messages[0]);
+  if (params.has("error")) return done({ ok: false, error: "callback error " + params.get("error") });
+  const response = await fetch(server + "/desktop-auth/exchange", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ code: params.get("code"), verifier: attempt.verifier }),
+  });
+  const answer = await response.json().catch(() => null);
+  if (!response.ok || !answer || typeof answer.token !== "string" || answer.token === "") {
+    return done({ ok: false, error: "exchange answered " + response.status });
+  }
+  await window.__VANTORO_BRIDGE__.invoke("store.set", { key: "auth.bearerToken", value: answer.token });
+  done({ ok: true, token: answer.token, messages: attempt.messages.length });
+})().catch((error) => done({ ok: false, error: String(error) }));`;
+
+/** In the page: the person's sign-out, as the interface does it. */
+const SIGN_OUT = `
+const [server, done] = arguments;
+(async () => {
+  const bridge = window.__VANTORO_BRIDGE__;
+  const token = await bridge.invoke("store.get", { key: "auth.bearerToken" });
+  const response = await fetch(server + "/api/auth/sign-out", {
+    method: "POST",
+    headers: { "content-type": "application/json", authorization: "Bearer " + token },
+    body: "{}",
+  });
+  for (const key of ["session.snapshot", "auth.bearerToken", "query.cache"]) {
+    await bridge.invoke("store.delete", { key });
+  }
+  done({ ok: true, status: response.status });
+})().catch((error) => done({ ok: false, error: String(error) }));`;
+
+/** The person the service sees behind `token`, or null. */
+async function sessionEmail(token: string): Promise<string | null> {
+  const response = await fetch(`${SERVER}/api/auth/get-session`, {
+    headers: { authorization: `Bearer ${token}` },
+  });
+  const record = (await response.json()) as { user?: { email?: string } } | null;
+  return record?.user?.email ?? null;
+}
+
+/** Plays the system browser on the service's stand-in provider page: creates an account. */
+async function completeProviderPage(port: number, challenge: string, email: string) {
+  const start = `${SERVER}/desktop-auth/start?${new URLSearchParams({
+    provider: "google",
+    port: String(port),
+    challenge,
+  })}`;
+  const page = await fetch(start, { redirect: "manual" });
+  expect(page.status).toBe(200);
+  const cookie = page.headers
+    .getSetCookie()
+    .map((c) => c.split(";")[0])
+    .join("; ");
+  const html = await page.text();
+  const csrf = /name="csrf" value="([^"]+)"/.exec(html)?.[1];
+  const action = /<form method="post" action="([^"]+)"/.exec(html)?.[1];
+  expect(csrf, "the provider page's form token").toBeTruthy();
+  expect(action, "the provider page's form").toBeTruthy();
+
+  const chosen = await fetch(new URL(action as string, SERVER), {
+    method: "POST",
+    headers: { cookie, "content-type": "application/x-www-form-urlencoded" },
+    body: new URLSearchParams({
+      csrf: csrf as string,
+      action: "create",
+      name: "Desktop Reader",
+      email,
+    }),
+    redirect: "manual",
+  });
+  expect([302, 303]).toContain(chosen.status);
+  const callback = chosen.headers.get("location") ?? "";
+  expect(callback).toMatch(new RegExp(`^http://127\\.0\\.0\\.1:${port}/callback\\?code=`));
+
+  // The browser follows the redirect to the shell's listener.
+  const result = await fetch(callback);
+  expect(result.status).toBe(200);
+  expect(await result.text()).toContain("You're signed in");
+}
+
+const pathOf = (run: AppRun) => run.session.execute("return location.pathname") as Promise<string>;
+
+let run: AppRun | undefined;
+afterEach(async () => {
+  await stopApp(run);
+  run = undefined;
+});
+
+describe("provider sign-in in the desktop shell", () => {
+  test("the token lands in the keyring, survives a restart and is gone after signing out", async (ctx) => {
+    if (!(await serviceUp())) {
+      ctx.skip(); // the reference service with its sign-in endpoints is not running
+      return;
+    }
+    // The keyring is shared by every test of the run: start without a token in it.
+    try {
+      execFileSync("secret-tool", ["clear", ...SCHEMA], { timeout: 10_000 });
+    } catch {
+      // Nothing to clear.
+    }
+    expect(keyringToken()).toBeNull();
+
+    const home = freshHome();
+    const email = `reader-${Date.now().toString(36)}@example.test`;
+    run = await startApp(home);
+
+    const started = (await run.session.executeAsync(START_ATTEMPT)) as Outcome<{
+      port: number;
+      challenge: string;
+      verifierLength: number;
+    }>;
+    if (!started.ok) throw new Error(`starting the sign-in failed: ${started.error}`);
+    expect(started.verifierLength).toBe(43);
+    expect(started.challenge).toMatch(/^[A-Za-z0-9_-]{43}$/);
+
+    await completeProviderPage(started.port, started.challenge, email);
+
+    const finished = (await run.session.executeAsync(FINISH_ATTEMPT, [SERVER])) as Outcome<{
+      token: string;
+      messages: number;
+    }>;
+    if (!finished.ok) throw new Error(`finishing the sign-in failed: ${finished.error}`);
+    expect(finished.messages).toBe(1);
+    const token = finished.token;
+    await waitFor("the token in the keyring", () => keyringToken() === token, 10_000);
+    expect(await sessionEmail(token)).toBe(email);
+
+    // The interface loads afresh at /home and reads the token from the shell: the new account
+    // has no username yet, so the guards send it on to choose one (a signed-out start would land
+    // on /sign-in).
+    await run.session.execute(`location.assign("/home")`);
+    await waitFor("the signed-in guards to choose the next step", async () =>
+      (await pathOf(run as AppRun)) === "/choose-username" ? true : undefined,
+    );
+
+    await quitApp(run);
+    run = await startApp(home);
+    await run.session.execute(`location.assign("/home")`);
+    await waitFor("the restarted interface to be signed in", async () =>
+      (await pathOf(run as AppRun)) === "/choose-username" ? true : undefined,
+    );
+    expect(keyringToken()).toBe(token);
+
+    const signedOut = (await run.session.executeAsync(SIGN_OUT, [SERVER])) as Outcome<{
+      status: number;
+    }>;
+    if (!signedOut.ok) throw new Error(`signing out failed: ${signedOut.error}`);
+    expect(signedOut.status).toBe(200);
+    await waitFor("the token to leave the keyring", () => keyringToken() === null, 10_000);
+    expect(await sessionEmail(token)).toBeNull();
+
+    await quitApp(run);
+    run = await startApp(home);
+    await run.session.execute(`location.assign("/home")`);
+    await waitFor("the restarted interface to be signed out", async () =>
+      (await pathOf(run as AppRun)) === "/sign-in" ? true : undefined,
+    );
+  });
+});
