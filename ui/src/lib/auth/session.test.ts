@@ -1,6 +1,7 @@
 // The page's session as the rest of the interface meets it: the procedure client reading the
 // token, local sign-out against the store, and the forced sign-out behind failed cached reads.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ChannelHandle } from "@/lib/bridge";
 import { type FakeBridge, installFakeBridge } from "../../../tests/fake-bridge";
 
 let fake: FakeBridge | null = null;
@@ -152,5 +153,61 @@ describe("forced sign-out behind failed cached reads", () => {
     const { assign, values } = await failTenReads(path);
     expect(assign).not.toHaveBeenCalled();
     expect(values.get("auth.bearerToken")).toBe("tok");
+  });
+});
+
+describe("provider sign-in as the buttons start it", () => {
+  it("inside the shell: listener, browser, exchange, token kept, then a full load of /home", async () => {
+    const values = new Map<string, unknown>();
+    installShell(values);
+    const assign = vi.spyOn(window.location, "assign").mockImplementation(() => undefined);
+    fake?.handle("start_sign_in_listener", () => 40001);
+    fake?.handle("opener.open_url", (args) => {
+      expect(String(args?.url)).toMatch(
+        /^http:\/\/127\.0\.0\.1:18787\/desktop-auth\/start\?provider=google&port=40001&challenge=[\w-]{43}$/,
+      );
+      const listener = fake?.calls.find((c) => c.op === "start_sign_in_listener");
+      setTimeout(() => fake?.deliver(listener?.args?.onCallback as ChannelHandle, "code=c1"), 0);
+      return null;
+    });
+    answer = () => Response.json({ token: "desk-token" });
+    const { auth } = await loadPage();
+
+    await auth.signInWithProvider("google");
+
+    expect(requests.at(-1)?.url).toBe("http://127.0.0.1:18787/desktop-auth/exchange");
+    expect(values.get("auth.bearerToken")).toBe("desk-token");
+    expect(assign).toHaveBeenCalledWith("/home");
+  });
+
+  it("outside the shell: the service's provider sign-in moves the window to the provider", async () => {
+    const assign = vi.spyOn(window.location, "assign").mockImplementation(() => undefined);
+    answer = () => Response.json({ url: "https://provider.example/consent", redirect: true });
+    const { auth } = await loadPage();
+    await auth.signInWithProvider("google");
+    expect(requests[0]?.url).toBe("http://127.0.0.1:18787/api/auth/sign-in/social");
+    expect(assign).toHaveBeenCalledWith("https://provider.example/consent");
+  });
+
+  it.each([
+    ["the service's message", { message: "Provider unavailable" }, "Provider unavailable"],
+    ["the fallback without one", {}, "Could not sign in. Please try again."],
+  ])("outside the shell: a refusal shows %s", async (_, body, shown) => {
+    answer = () => Response.json(body, { status: 400 });
+    const { auth } = await loadPage();
+    const error = await auth.signInWithProvider("google").catch((e: unknown) => e);
+    expect(auth.providerSignInMessage(error)).toBe(shown);
+  });
+
+  it("shows nothing for a cancelled attempt", async () => {
+    installShell(new Map());
+    fake?.handle("start_sign_in_listener", () => 40002);
+    fake?.handle("opener.open_url", () => null);
+    const { auth } = await loadPage();
+    const controller = new AbortController();
+    const attempt = auth.signInWithProvider("apple", controller.signal);
+    await vi.waitFor(() => expect(fake?.ops()).toContain("opener.open_url"));
+    controller.abort();
+    expect(auth.providerSignInMessage(await attempt.catch((e: unknown) => e))).toBeNull();
   });
 });
