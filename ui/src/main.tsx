@@ -7,6 +7,9 @@ import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
+// Loading the session module installs the token reader of both transports and the forced
+// sign-out of failed reads; it must be loaded before the first procedure call.
+import "@/lib/auth";
 import { appVersion, config } from "@/lib/config";
 import { i18n, onLanguageChange, startLocalization } from "@/lib/i18n";
 import { persistQueryCache, queryClient } from "@/lib/query";
