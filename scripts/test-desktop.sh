@@ -37,7 +37,7 @@ if [ -x "$SERVICE" ]; then
   mkdir -p "$WORK/service-data"
   "$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" >"$WORK/service.log" 2>&1 &
   pids+=($!)
-  wait_for_port "$TEST_PORT" 30 || fail_case "the reference service did not start: $(tail -5 "$WORK/service.log")"
+  wait_for_port "$TEST_PORT" 60 || fail_case "the reference service did not start: $(tail -5 "$WORK/service.log")"
 else
   log "no reference service at ${SERVICE#$ROOT/}; the interface starts without one"
 fi

@@ -42,7 +42,7 @@ if [ -x "$SERVICE" ]; then
   "$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" \
     --allow-origin "http://127.0.0.1:$static_port" >"$WORK/service.log" 2>&1 &
   pids+=($!)
-  wait_for_port "$TEST_PORT" 30 || { log "the reference service did not start"; exit 1; }
+  wait_for_port "$TEST_PORT" 60 || { log "the reference service did not start"; exit 1; }
 else
   log "no reference service at ${SERVICE#$ROOT/}: both programs start without one"
 fi

@@ -15,9 +15,11 @@ import {
   startApp,
   stopApp,
   waitFor,
+  waitForGeometry,
   windowsOf,
+  xdotool,
 } from "./lib/app";
-import { sleep } from "./lib/launch.mjs";
+import { sleep, waitForExit } from "./lib/launch.mjs";
 
 let run: AppRun | undefined;
 afterEach(async () => {
@@ -52,6 +54,21 @@ describe("store", () => {
     expect(await call(run.session, "store.get", { key: "reading_font_size" })).toBe(18);
     expect(await call(run.session, "store.get", { key: "temporary" })).toBeNull();
     expect(await call(run.session, "store.has", { key: "temporary" })).toBe(false);
+  });
+
+  test("a change made just before the process is told to stop (as at log-out) is still saved", async () => {
+    run = await startApp();
+    const window = await mainWindow(run.pid);
+    xdotool("windowmove", window, "40", "30");
+    await waitForGeometry(window, "the moved window", (g) => g.x === 40 && g.y === 30);
+    // No pause after the change: the auto-save has not run yet when the signal arrives.
+    await call(run.session, "store.set", { key: "reading_mode", value: "scroll" });
+    process.kill(run.pid, "SIGTERM");
+    expect(await waitForExit(run.pid, 10_000)).toBe(true);
+    await run.session.delete().catch(() => {});
+
+    expect(readStateFile(run, "vantoro.json").json).toEqual({ reading_mode: "scroll" });
+    expect(readStateFile(run, ".window-state.json").json).toMatchObject({ main: { x: 40, y: 30 } });
   });
 
   test("the session token is kept in the keyring, never in vantoro.json", async () => {

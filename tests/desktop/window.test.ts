@@ -127,7 +127,12 @@ describe("first start", () => {
     run = await startApp(home);
     // WebKitWebDriver drives one browser per session: the second process is started directly.
     const second = spawn(process.env.VANTORO_BINARY as string, [], {
-      env: { ...process.env, XDG_DATA_HOME: join(home, "data") },
+      env: {
+        ...process.env,
+        XDG_DATA_HOME: join(home, "data"),
+        XDG_CONFIG_HOME: join(home, "config"),
+        XDG_CACHE_HOME: join(home, "cache"),
+      },
       stdio: "ignore",
     });
     try {
