@@ -10,6 +10,7 @@ import { expect } from "vitest";
 import type { GuardServices, ShellUser, SnapshotLike } from "@/features/shell/guards";
 import { ensureInterests } from "@/features/shell/interests";
 import { i18n } from "@/lib/i18n";
+import { persistQueryCache } from "@/lib/query/persister";
 import { createQueryClient } from "@/lib/query/policy";
 import { createRpcClient, encodeEnvelope, type RpcClient } from "@/lib/rpc";
 import { createAppRouter } from "@/router";
@@ -147,6 +148,19 @@ export interface AppOptions {
 /** Renders the application at the last of `entries` and waits for the first screen. */
 export async function renderApp(options: AppOptions = {}) {
   const queryClient = createQueryClient();
+  // The cache's copy lives in memory for this render only, so no render restores another's.
+  const device = new Map<string, unknown>();
+  persistQueryCache(queryClient, {
+    storage: {
+      get: async (key) => device.get(key) ?? null,
+      set: async (key, value) => {
+        device.set(key, value);
+      },
+      delete: async (key) => {
+        device.delete(key);
+      },
+    },
+  });
   const service = fakeService({
     "settings.interests": () => ({ all: ["Romance", "Fantasy"], selected: ["Fantasy"] }),
     "compliance.status": () => ({ policies: { outstanding: [], blocking: false } }),
@@ -155,13 +169,17 @@ export async function renderApp(options: AppOptions = {}) {
   });
   const guards = fakeGuards({ user: completeUser, ...options.account }, queryClient, service.rpc);
   const entries = options.entries ?? ["/home"];
+  const liveUserReads = { count: 0 };
   const history = createMemoryHistory({ initialEntries: entries });
   const router = createAppRouter(
     {
       queryClient,
       rpc: service.rpc,
       guards,
-      useLiveUser: () => options.liveUser ?? null,
+      useLiveUser: () => {
+        liveUserReads.count += 1;
+        return options.liveUser ?? null;
+      },
     },
     history,
   );
@@ -172,7 +190,7 @@ export async function renderApp(options: AppOptions = {}) {
   );
   // A failed read is retried once after a second before the route gives up.
   await waitFor(() => expect(router.state.status).toBe("idle"), { timeout: 3000 });
-  return { router, history, queryClient, service, guards, view };
+  return { router, history, queryClient, service, guards, view, liveUserReads };
 }
 
 /** Waits until the router has settled at `pathname`. */

@@ -6,6 +6,7 @@ import {
   renderApp,
   ServiceFailure,
   screen,
+  settledAt,
 } from "../../tests/app-harness";
 
 const unverified = { ...completeUser, emailVerified: false };
@@ -85,7 +86,9 @@ describe("signed-in guard", () => {
       },
     });
     expect(router.state.location.pathname).toBe("/home");
-    expect(await screen.findByText("Something went wrong")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Something went wrong", undefined, { timeout: 3000 }),
+    ).toBeInTheDocument();
   });
 });
 
@@ -158,14 +161,26 @@ describe("authentication guard", () => {
   });
 
   it("a verified person without interests lands on /interests-onboarding, snapshot not onboarded", async () => {
-    const { router, guards, service } = await renderApp({
+    const { router, guards } = await renderApp({
       entries: ["/sign-in"],
       service: { "settings.interests": interests([]) },
     });
     expect(router.state.location.pathname).toBe("/interests-onboarding");
     expect(guards.written).toEqual([{ user: completeUser, onboarded: false }]);
-    // Read straight from the service, not from the cache.
-    expect(service.callsOf("settings.interests")).toHaveLength(1);
+  });
+
+  it("reads the interests from the service, not from the cache", async () => {
+    const { router, queryClient, service } = await renderApp({
+      entries: ["/home"],
+      service: { "settings.interests": interests(["Fantasy"]) },
+    });
+    // The service now says none are selected; the cache still holds the old selection.
+    service.handle("settings.interests", interests([]));
+    expect(queryClient.getQueryData(service.rpc.settings.interests.key())).toMatchObject({
+      selected: ["Fantasy"],
+    });
+    await router.navigate({ to: "/sign-in" });
+    await settledAt(router, "/interests-onboarding");
   });
 
   it("a complete person on /sign-in gets the onboarded snapshot before /home", async () => {
@@ -190,13 +205,15 @@ describe("offline", () => {
   const snapshot = { user: completeUser, onboarded: true };
 
   it("with an onboarded snapshot /home opens without asking the service", async () => {
-    const { router, guards, service } = await renderApp({
+    const { router, guards, service, liveUserReads } = await renderApp({
       entries: ["/home"],
       account: { offline: true, snapshot, user: "fails" },
     });
     expect(router.state.location.pathname).toBe("/home");
     expect(guards.log).toEqual(["snapshot"]);
     expect(service.callsOf("settings.interests")).toEqual([]);
+    // Nor does the rail ask for the live session.
+    expect(liveUserReads.count).toBe(0);
     // The snapshot's person is the session: the rail shows their name.
     expect(screen.getByRole("link", { name: /Ada Obi/ })).toBeInTheDocument();
   });

@@ -128,6 +128,54 @@ describe("first start and signed out", () => {
   });
 });
 
+describe("offline with a stored snapshot", () => {
+  it("onboarded: /home opens without a request to the service and /sign-in leads home", async () => {
+    // The platform reports no network and the service cannot be reached; the interface's own
+    // files still load, as they do from the desktop shell's asset table.
+    const mainPage = page;
+    page = await browser.context.newPage();
+    await page.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, "onLine", { get: () => false });
+    });
+    const serviceRequests: string[] = [];
+    await page.route(`${env.serviceUrl}/**`, (route) => {
+      serviceRequests.push(route.request().url());
+      return route.abort("internetdisconnected");
+    });
+    try {
+      await page.goto(`${env.appUrl}/get-app`);
+      await page.evaluate(() =>
+        window.localStorage.setItem(
+          "session.snapshot",
+          JSON.stringify({
+            user: {
+              id: "u-snap",
+              name: "Amina Bello",
+              email: "amina@example.com",
+              emailVerified: true,
+              username: "amina",
+            },
+            onboarded: true,
+            savedAt: Date.now(),
+          }),
+        ),
+      );
+      await open("/home", "/home");
+      await expect(page.getByRole("navigation", { name: "Main" }).isVisible()).resolves.toBe(true);
+      await expect(page.getByText("Amina Bello").isVisible()).resolves.toBe(true);
+      await expect(page.getByText(/You're offline/).isVisible()).resolves.toBe(true);
+      if (process.env.E2E_SCREENSHOTS) {
+        await page.screenshot({ path: `${process.env.E2E_SCREENSHOTS}/offline-home.png` });
+      }
+      await open("/sign-in", "/home");
+      expect(serviceRequests).toEqual([]);
+    } finally {
+      await page.close();
+      page = mainPage;
+    }
+  });
+});
+
 describe("an account that is not set up", () => {
   it("with an unverified e-mail: /home leads to /verify-email; /sign-up stays", async () => {
     await signUp();
@@ -178,15 +226,5 @@ describe.skipIf(!accountSetUp)("a complete account", () => {
     await open("/club/abc", "/club/abc");
     await page.getByRole("button", { name: "Back" }).click();
     await settle("/messages");
-  });
-
-  it("offline with an onboarded snapshot: /home opens, /sign-in leads home", async () => {
-    await completeAccount(["Fantasy"]);
-    await open("/home", "/home");
-    await browser.context.setOffline(true);
-    await navigateInApp("/library");
-    await settle("/library");
-    await navigateInApp("/sign-in");
-    await settle("/home");
   });
 });

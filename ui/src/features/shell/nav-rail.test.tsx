@@ -224,3 +224,21 @@ describe("invite friends", () => {
     expect(screen.queryByText("Copied")).toBeNull();
   });
 });
+
+describe("the person at the top", () => {
+  it("online, the live session's name and picture win over the admitted session's", async () => {
+    await renderApp({
+      liveUser: {
+        id: "u1",
+        name: "Ada N. Obi",
+        email: "ada@example.com",
+        emailVerified: true,
+        username: "ada",
+        image: "https://cdn.example/ada.png",
+      },
+    });
+    const link = screen.getByRole("link", { name: /Ada N\. Obi/ });
+    expect(link).toHaveAttribute("href", "/profile");
+    expect(link.querySelector("img")).toHaveAttribute("src", "https://cdn.example/ada.png");
+  });
+});
