@@ -7,7 +7,6 @@
 namespace vantoro::auth::testing {
 namespace {
 
-using rpc::Json;
 
 TEST_F(AuthLive, VerificationLinkVerifiesOnceFromTheDesktop) {
   const auto token =

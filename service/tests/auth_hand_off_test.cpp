@@ -7,7 +7,6 @@
 namespace vantoro::auth::testing {
 namespace {
 
-using rpc::Json;
 
 // A proof key pair as the app makes it.
 struct ProofKey {

@@ -8,7 +8,6 @@
 namespace vantoro::auth::testing {
 namespace {
 
-using rpc::Json;
 
 TEST_F(AuthLive, SignUpSignInSessionAndSignOut) {
   const auto reply = post_json("/api/auth/sign-up/email",
