@@ -1,5 +1,5 @@
 import { createFileRoute, redirect } from "@tanstack/react-router";
-import { ComingLaterPage } from "@/components/coming-later";
+import { WelcomeSlidesScreen } from "@/features/account/welcome-slides";
 import { onboardingGuard } from "@/features/shell/guards";
 
 export const Route = createFileRoute("/onboarding")({
@@ -7,5 +7,5 @@ export const Route = createFileRoute("/onboarding")({
     const outcome = await onboardingGuard(context.guards);
     if ("redirect" in outcome) throw redirect(outcome.redirect);
   },
-  component: ComingLaterPage,
+  component: WelcomeSlidesScreen,
 });

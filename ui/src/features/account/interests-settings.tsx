@@ -1,12 +1,13 @@
 // The genres a reader follows, changed from the settings: at least one, at most twenty, each
 // click saved at once.
 
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { type ReactNode, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { LoadError } from "@/components/load-error";
 import { PageHeader } from "@/components/page-header";
 import { useRpc } from "@/features/shell/context";
+import type { Interests } from "@/lib/rpc";
 import { GenreChipPlaceholders, GenreChips } from "./genre-chips";
 import { useInterestsSaver } from "./interests-saves";
 import { errorNotice } from "./notices";
@@ -29,8 +30,10 @@ export function clickInterest(selected: readonly string[], genre: string): Inter
 export function InterestsSettingsScreen() {
   const { t } = useTranslation();
   const rpc = useRpc();
+  const queryClient = useQueryClient();
+  const interestsKey = rpc.settings.interests.key();
   const interests = useQuery({
-    queryKey: rpc.settings.interests.key(),
+    queryKey: interestsKey,
     queryFn: ({ signal }) => rpc.settings.interests({ signal }),
   });
   const [refusal, setRefusal] = useState<"keepOne" | "max" | null>(null);
@@ -39,7 +42,9 @@ export function InterestsSettingsScreen() {
   );
 
   function click(genre: string) {
-    const selected = interests.data?.selected ?? [];
+    // The cache, not this render: a change made a moment ago may not have been drawn yet.
+    const selected =
+      queryClient.getQueryData<Interests>(interestsKey)?.selected ?? interests.data?.selected ?? [];
     const outcome = clickInterest(selected, genre);
     if ("refused" in outcome) {
       setRefusal(outcome.refused);

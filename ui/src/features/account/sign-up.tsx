@@ -79,7 +79,16 @@ function PolicyBox({
           aria-invalid={error ? true : undefined}
           className="mt-0.5 size-5 shrink-0 accent-[var(--auth-accent)]"
         />
-        <label id={labelId} htmlFor="accept-policies" className="text-sm text-foreground">
+        {/* Not a label element: its links must open their documents, not tick the box. A
+            click on the plain text still ticks it, as a label's would. */}
+        {/* biome-ignore lint/a11y/useKeyWithClickEvents: the checkbox itself takes the keyboard */}
+        <p
+          id={labelId}
+          className="m-0 cursor-default text-sm text-foreground"
+          onClick={(event) => {
+            if (!(event.target as Element).closest("a")) onChange(!checked);
+          }}
+        >
           <RichText
             i18nKey="web:auth.policy.agreement"
             components={{
@@ -87,7 +96,7 @@ function PolicyBox({
               terms: <LegalLink document="terms" />,
             }}
           />
-        </label>
+        </p>
       </div>
       {error ? (
         <FieldError id={noteId} text={error} />

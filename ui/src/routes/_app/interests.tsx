@@ -1,8 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingLaterScreen } from "@/components/coming-later";
+import { InterestsSettingsScreen } from "@/features/account/interests-settings";
 import { titled } from "@/features/shell/route-meta";
 
 export const Route = createFileRoute("/_app/interests")({
   staticData: { title: titled("account.interests") },
-  component: ComingLaterScreen,
+  component: InterestsSettingsScreen,
 });

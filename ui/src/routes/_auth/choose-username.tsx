@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingLaterPage } from "@/components/coming-later";
+import { ChooseUsernameScreen } from "@/features/account/choose-username";
 
 export const Route = createFileRoute("/_auth/choose-username")({
-  component: ComingLaterPage,
+  component: ChooseUsernameScreen,
 });

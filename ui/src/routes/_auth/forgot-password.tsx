@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingLaterPage } from "@/components/coming-later";
+import { ForgotPasswordScreen } from "@/features/account/forgot-password";
 
 export const Route = createFileRoute("/_auth/forgot-password")({
-  component: ComingLaterPage,
+  component: ForgotPasswordScreen,
 });

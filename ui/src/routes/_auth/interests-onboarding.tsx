@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingLaterPage } from "@/components/coming-later";
+import { InterestsStepScreen } from "@/features/account/interests-step";
 
 export const Route = createFileRoute("/_auth/interests-onboarding")({
-  component: ComingLaterPage,
+  component: InterestsStepScreen,
 });

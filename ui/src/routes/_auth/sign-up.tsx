@@ -1,8 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingLaterPage } from "@/components/coming-later";
+import { SignUpScreen } from "@/features/account/sign-up";
 import { titled } from "@/features/shell/route-meta";
 
 export const Route = createFileRoute("/_auth/sign-up")({
   staticData: { title: titled("web:auth.signUp.title") },
-  component: ComingLaterPage,
+  component: SignUpScreen,
 });

@@ -1,8 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingLaterPage } from "@/components/coming-later";
+import { VerifyEmailScreen } from "@/features/account/verify-email";
 import { verifyEmailSearch } from "@/features/shell/search";
 
 export const Route = createFileRoute("/_auth/verify-email")({
   validateSearch: verifyEmailSearch,
-  component: ComingLaterPage,
+  component: VerifyEmailScreen,
 });
