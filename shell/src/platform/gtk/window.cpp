@@ -65,12 +65,15 @@ GtkMainWindow::GtkMainWindow(const WindowConfig& config,
 
 GtkMainWindow::~GtkMainWindow() {
   g_signal_handlers_disconnect_by_data(window_, this);
-  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_unref(view_);
+  }
   g_object_unref(window_);
 }
 
 void GtkMainWindow::set_content(GtkWidget* view) {
-  view_ = view;
+  view_ = GTK_WIDGET(g_object_ref(view));
   gtk_container_add(GTK_CONTAINER(window_), view);
   gtk_widget_add_events(view, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(view, "button-press-event", G_CALLBACK(&GtkMainWindow::on_press), this);
