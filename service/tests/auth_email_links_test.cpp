@@ -7,7 +7,6 @@
 namespace vantoro::auth::testing {
 namespace {
 
-
 TEST_F(AuthLive, VerificationLinkVerifiesOnceFromTheDesktop) {
   const auto token =
       sign_up("Ife", "ife@example.org", "password1", Json{{"callbackURL", base() + "/verified"}});

@@ -7,7 +7,6 @@
 namespace vantoro::auth::testing {
 namespace {
 
-
 // A proof key pair as the app makes it.
 struct ProofKey {
   std::string verifier = random_token(32);

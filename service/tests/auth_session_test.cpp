@@ -8,7 +8,6 @@
 namespace vantoro::auth::testing {
 namespace {
 
-
 TEST_F(AuthLive, SignUpSignInSessionAndSignOut) {
   const auto reply = post_json("/api/auth/sign-up/email",
                                Json{{"name", "  Amara Obi "},
