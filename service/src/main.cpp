@@ -15,6 +15,7 @@
 #include "http/cors.h"
 #include "http/server.h"
 #include "http/service_handler.h"
+#include "procedures/compliance.h"
 #include "procedures/procedures.h"
 #include "rpc/date_time.h"
 #include "rpc/registry.h"
@@ -26,6 +27,18 @@ std::optional<std::string> getenv_value(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+const char* publish_outcome_text(vantoro::procedures::PublishOutcome outcome, bool blocking) {
+  switch (outcome) {
+    case vantoro::procedures::PublishOutcome::kPublished:
+      return blocking ? "published (blocking)" : "published";
+    case vantoro::procedures::PublishOutcome::kUpdated:
+      return blocking ? "is now blocking" : "is no longer blocking";
+    case vantoro::procedures::PublishOutcome::kUnchanged:
+      break;
+  }
+  return "was already published";
 }
 
 }  // namespace
@@ -74,6 +87,16 @@ int main(int argc, char** argv) {
   if (seeded->seeded) {
     std::printf("vantoro-service: seeded %d users, %d works, %d chapters into %s\n", seeded->users,
                 seeded->works, seeded->chapters, db_path.c_str());
+  }
+  for (const auto& release : options->publish_policies) {
+    try {
+      const auto outcome = procedures::publish_policy(**db, release, rpc::now_epoch_ms());
+      std::printf("vantoro-service: policy %s version %s %s\n", release.document.c_str(),
+                  release.version.c_str(), publish_outcome_text(outcome, release.blocking));
+    } catch (const db::DbException& e) {
+      std::fprintf(stderr, "vantoro-service: publishing a policy failed: %s\n", e.what());
+      return 1;
+    }
   }
   if (!auth::init_crypto()) {
     std::fprintf(stderr, "vantoro-service: the cryptography library did not start\n");

@@ -15,6 +15,8 @@ std::string usage_text() {
          "  --dev                  enable the pages a local development run needs\n"
          "  --allow-origin <url>   also answer browser calls from this origin (repeatable)\n"
          "  --seed-only            create and seed the database, then exit\n"
+         "  --publish-policy <document>:<version>[:blocking]\n"
+         "                         publish a policy version readers must accept (repeatable)\n"
          "  --help                 show this text\n";
 }
 
@@ -60,6 +62,12 @@ Expected<Options, std::string> parse_options(std::span<const std::string_view> a
                           std::string(*v) + "\"");
       }
       options.allow_origins.emplace_back(*v);
+    } else if (arg == "--publish-policy") {
+      auto v = value();
+      if (!v) return unexpected(v.error());
+      auto release = procedures::parse_policy_release(*v);
+      if (!release) return unexpected("--publish-policy: " + release.error());
+      options.publish_policies.push_back(std::move(release).value());
     } else if (arg == "--dev" || arg == "--seed-only" || arg == "--help" || arg == "-h") {
       if (auto f = flag(); !f) return unexpected(f.error());
       if (arg == "--dev") options.dev = true;

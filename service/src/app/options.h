@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "procedures/compliance.h"
 #include "util/expected.h"
 
 namespace vantoro::app {
@@ -20,6 +21,8 @@ struct Options {
   bool seed_only = false;
   bool help = false;
   std::vector<std::string> allow_origins;
+  // Policy versions to publish at start-up, in command-line order.
+  std::vector<procedures::PolicyRelease> publish_policies;
 };
 
 // Reads an environment variable; nothing when unset.

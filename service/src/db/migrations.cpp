@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/migration_0002_sign_in.h"
+#include "db/migration_0003_policies_interests.h"
 #include "rpc/date_time.h"
 
 namespace vantoro::db {
@@ -97,6 +98,7 @@ CREATE INDEX reviews_work ON reviews(work_id);
 constexpr std::array kMigrations{
     Migration{1, "catalog core: users, genres, works, chapters, library, reviews", kCatalogSchema},
     Migration{2, "sign-in: accounts, sessions, link tokens, hand-off codes, outbox", kSignInSchema},
+    Migration{3, "policy versions and acceptances, followed genres", kPoliciesInterestsSchema},
 };
 
 constexpr std::string_view kBookkeeping =

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "procedures/compliance.h"
 #include "seed/document.h"
 #include "seed/sample_content.h"
 
@@ -21,6 +23,25 @@ std::string chapter_id(std::string_view work_id, std::size_t index) {
   id.append(work_id);
   id.append("-").append(std::to_string(index + 1));
   return id;
+}
+
+// The genres each sample reader follows, so that they are past the interests step.
+struct SampleInterests {
+  std::string_view user_id;
+  std::vector<std::string_view> genres;
+};
+
+std::vector<SampleInterests> sample_interests() {
+  return {
+      {"u-amina", {"Literary", "Historical", "Poetry"}},
+      {"u-juma", {"Adventure", "Non-fiction"}},
+      {"u-adebayo", {"Folktales", "Children", "Literary"}},
+      {"u-ngozi", {"Literary", "Romance"}},
+      {"u-thandi", {"Poetry", "Folktales"}},
+      {"u-layla", {"Poetry", "Literary", "Historical"}},
+      {"u-kofi", {"Literary", "Mystery", "Historical", "Science"}},
+      {"u-zainab", {"Poetry", "Folktales", "Romance"}},
+  };
 }
 
 }  // namespace
@@ -130,6 +151,20 @@ Expected<SeedReport, db::DbError> seed_if_empty(db::Connection& db) {
             .bind(4, day_ms(entry.day))
             .run();
       }
+    }
+    for (const auto& interests : sample_interests()) {
+      for (std::size_t g = 0; g < interests.genres.size(); ++g) {
+        db.query("INSERT INTO user_interests (user_id, genre, position) VALUES (?, ?, ?)")
+            .bind(1, interests.user_id)
+            .bind(2, interests.genres[g])
+            .bind(3, static_cast<std::int64_t>(g))
+            .run();
+      }
+    }
+    // The policies in force when the sample readers signed up; later versions are published
+    // with --publish-policy.
+    for (const char* document : {"privacy", "terms"}) {
+      procedures::publish_policy(db, {document, "2025-01-01", false}, kCatalogueStartMs);
     }
     transaction.commit();
   } catch (const db::DbException& e) {
