@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
   }
   // The sample reader's password comes from VANTORO_SAMPLE_PASSWORD (make run sets the one in
   // docs/service.md); without it a random one is made. Shown once, stored only hashed.
-  auto sample_login = auth::seed_sample_login(**db, getenv_value("VANTORO_SAMPLE_PASSWORD"),
-                                              auth::PasswordCost::interactive(),
-                                              rpc::now_epoch_ms());
+  auto sample_login =
+      auth::seed_sample_login(**db, getenv_value("VANTORO_SAMPLE_PASSWORD"),
+                              auth::PasswordCost::interactive(), rpc::now_epoch_ms());
   if (!sample_login) {
     std::fprintf(stderr, "vantoro-service: %s\n", sample_login.error().c_str());
     return 1;
