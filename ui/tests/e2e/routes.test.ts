@@ -212,7 +212,7 @@ describe.skipIf(!accountSetUp)("a complete account", () => {
   });
 
   it("with interests: sign-in leads home; route rules hold", async () => {
-    await completeAccount(["Fantasy"]);
+    await completeAccount(["Poetry"]);
     await open("/sign-in", "/home");
     await expect(page.getByRole("navigation", { name: "Main" }).isVisible()).resolves.toBe(true);
 
