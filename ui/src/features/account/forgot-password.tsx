@@ -6,7 +6,7 @@ import { authClient } from "@/lib/auth";
 import { RichText } from "@/lib/i18n";
 import { AuthFrame, FooterLink, FrameButton } from "./auth-frame";
 import { EmailField } from "./fields";
-import { errorNotice, serviceMessage } from "./notices";
+import { authFailure, errorNotice, serviceMessage } from "./notices";
 import { type FieldErrors, hasErrors, type ResetValues, validateReset } from "./validation";
 
 export function ForgotPasswordScreen() {
@@ -26,13 +26,7 @@ export function ForgotPasswordScreen() {
 
     setSubmitting(true);
     const address = email.trim();
-    let failure: unknown = null;
-    try {
-      const { error } = await authClient.requestPasswordReset({ email: address });
-      failure = error;
-    } catch {
-      failure = {};
-    }
+    const failure = await authFailure(() => authClient.requestPasswordReset({ email: address }));
     setSubmitting(false);
     if (failure) {
       errorNotice(t("web:auth.forgot.failed"), serviceMessage(failure, t("web:auth.serverError")));

@@ -13,3 +13,16 @@ export function serviceMessage(error: unknown, fallback: string): string {
 export function errorNotice(title: string, description: string): void {
   toast.error(title, { description });
 }
+
+/**
+ * Runs one authentication call and gives its failure: the service's error record, an empty
+ * record when nothing answered at all (so the screen's own text is shown), or null on success.
+ */
+export async function authFailure(call: () => Promise<{ error: unknown }>): Promise<unknown> {
+  try {
+    const { error } = await call();
+    return error ?? null;
+  } catch {
+    return {};
+  }
+}

@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { authClient, dropSessionQuery } from "@/lib/auth";
 import { AuthFrame, accentText, FooterLink, FrameButton } from "./auth-frame";
 import { EmailField, PasswordField } from "./fields";
-import { errorNotice, serviceMessage } from "./notices";
+import { authFailure, errorNotice, serviceMessage } from "./notices";
 import { ProviderButtons } from "./provider-buttons";
 import { type FieldErrors, hasErrors, type SignInValues, validateSignIn } from "./validation";
 
@@ -30,17 +30,9 @@ export function SignInScreen() {
     if (hasErrors(found)) return;
 
     setSubmitting(true);
-    let failure: unknown = null;
-    try {
-      const { error } = await authClient.signInEmail({
-        email: values.email.trim(),
-        password: values.password,
-      });
-      failure = error;
-    } catch {
-      // No answer at all: the service said nothing, so the screen's own text is shown.
-      failure = {};
-    }
+    const failure = await authFailure(() =>
+      authClient.signInEmail({ email: values.email.trim(), password: values.password }),
+    );
     setSubmitting(false);
     if (failure) {
       errorNotice(

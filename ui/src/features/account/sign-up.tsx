@@ -12,7 +12,7 @@ import { RichText } from "@/lib/i18n";
 import { openExternal } from "@/lib/open-external";
 import { AuthFrame, accentText, FooterLink, FrameButton } from "./auth-frame";
 import { EmailField, FieldError, PasswordField, TextField, useFieldError } from "./fields";
-import { errorNotice, serviceMessage } from "./notices";
+import { authFailure, errorNotice, serviceMessage } from "./notices";
 import { ProviderButtons } from "./provider-buttons";
 import { StrengthMeter } from "./strength-meter";
 import { type FieldErrors, hasErrors, type SignUpValues, validateSignUp } from "./validation";
@@ -129,17 +129,9 @@ export function SignUpScreen() {
 
     setSubmitting(true);
     const email = values.email.trim();
-    let failure: unknown = null;
-    try {
-      const { error } = await authClient.signUpEmail({
-        name: values.name.trim(),
-        email,
-        password: values.password,
-      });
-      failure = error;
-    } catch {
-      failure = {};
-    }
+    const failure = await authFailure(() =>
+      authClient.signUpEmail({ name: values.name.trim(), email, password: values.password }),
+    );
     setSubmitting(false);
     if (failure) {
       errorNotice(

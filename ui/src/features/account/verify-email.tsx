@@ -9,7 +9,7 @@ import { toast } from "sonner";
 import { authClient, dropSessionQuery, useSession } from "@/lib/auth";
 import { isDesktop } from "@/lib/desktop";
 import { AuthFrame, FooterLink, FrameButton } from "./auth-frame";
-import { errorNotice, serviceMessage } from "./notices";
+import { authFailure, errorNotice, serviceMessage } from "./notices";
 
 /** Seconds before the link can be sent again. */
 export const RESEND_COOLDOWN_S = 60;
@@ -39,13 +39,7 @@ export function VerifyEmailScreen() {
     if (address === "" || busy.current.resend || cooldown > 0) return;
     busy.current.resend = true;
     setResending(true);
-    let failure: unknown = null;
-    try {
-      const { error } = await authClient.sendVerificationEmail({ email: address });
-      failure = error;
-    } catch {
-      failure = {};
-    }
+    const failure = await authFailure(() => authClient.sendVerificationEmail({ email: address }));
     busy.current.resend = false;
     setResending(false);
     if (failure) {
