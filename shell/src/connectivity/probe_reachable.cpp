@@ -12,25 +12,13 @@
 #include <cstring>
 #include <memory>
 
+#include "unique_fd.hpp"
 #include "url_host_port.hpp"
 
 namespace vantoro::connectivity {
 namespace {
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using vantoro::UniqueFd;
 
 // Waits longer than this are treated as this long (about 30 years), so that deadlines never
 // overflow the clock.

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "unique_fd.hpp"
+
 namespace vantoro::services {
 
 namespace {
@@ -18,21 +20,6 @@ namespace {
 Error system_error(const std::string& what, int error) {
   return Error{what + ": " + std::strerror(error)};
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -43,7 +30,7 @@ Status write_file_atomically(const std::filesystem::path& file, const std::strin
   if (ec) return Error{"cannot create " + folder.string() + ": " + ec.message()};
 
   std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  Descriptor fd(::mkstemp(temp.data()));
+  UniqueFd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return system_error("cannot create a file in " + folder.string(), errno);
 
   bool keep_temp = false;
@@ -75,7 +62,7 @@ Status write_file_atomically(const std::filesystem::path& file, const std::strin
   }
   keep_temp = true;
   // Make the rename itself durable.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return Status::success();
 }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "callback_request.hpp"
+#include "unique_fd.hpp"
 
 namespace vantoro::sign_in_listener {
 namespace {
@@ -26,25 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBacklog = 128;
 constexpr std::size_t kReceiveLimit = 8192;
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using vantoro::UniqueFd;
 
 std::string system_error_text(int error) { return std::system_category().message(error); }
 
