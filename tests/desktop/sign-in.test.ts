@@ -5,10 +5,24 @@
 // verifier and keeps the token, which the shell puts into the keyring. A full load of /home then
 // finds the person signed in, and so does a restart; signing out takes the token off the keyring.
 //
-// The page scripts below do what the interface's sign-in and sign-out do, through the same
-// bridge operations and service endpoints, because no sign-in button is there to press yet.
+// The first test drives the bridge operations and service endpoints with page scripts (as the
+// interface's sign-in and sign-out do) to follow the token through a restart and a sign-out.
+// The next ones use the screens as a person does: the Google button, with a stand-in system
+// browser that records the address it is asked to open, and the verify-email screen.
 import { execFileSync } from "node:child_process";
-import { type AppRun, freshHome, quitApp, startApp, stopApp, waitFor } from "./lib/app";
+import {
+  type AppRun,
+  call,
+  freshHome,
+  pathOf,
+  press,
+  quitApp,
+  standInBrowser,
+  startApp,
+  stopApp,
+  waitFor,
+  waitForPath,
+} from "./lib/app";
 
 const SERVER = `http://127.0.0.1:${process.env.TEST_PORT ?? "18787"}`;
 const SCHEMA = ["xdg:schema", "app.vantoro.desktop", "key", "auth.bearerToken"];
@@ -109,13 +123,19 @@ async function sessionEmail(token: string): Promise<string | null> {
   return record?.user?.email ?? null;
 }
 
-/** Plays the system browser on the service's stand-in provider page: creates an account. */
-async function completeProviderPage(port: number, challenge: string, email: string) {
-  const start = `${SERVER}/desktop-auth/start?${new URLSearchParams({
+/** The address of the page that starts a Google sign-in for the listener on `port`. */
+const startAddress = (port: number, challenge: string) =>
+  `${SERVER}/desktop-auth/start?${new URLSearchParams({
     provider: "google",
     port: String(port),
     challenge,
   })}`;
+
+/**
+ * Plays the system browser on the service's stand-in provider page opened at `start`: creates
+ * an account and follows the redirect to the listener on `port`.
+ */
+async function completeProviderPage(start: string, port: number, email: string) {
   const page = await fetch(start, { redirect: "manual" });
   expect(page.status).toBe(200);
   const cookie = page.headers
@@ -148,8 +168,6 @@ async function completeProviderPage(port: number, challenge: string, email: stri
   expect(result.status).toBe(200);
   expect(await result.text()).toContain("You're signed in");
 }
-
-const pathOf = (run: AppRun) => run.session.execute("return location.pathname") as Promise<string>;
 
 let run: AppRun | undefined;
 afterEach(async () => {
@@ -184,7 +202,7 @@ describe("provider sign-in in the desktop shell", () => {
     expect(started.verifierLength).toBe(43);
     expect(started.challenge).toMatch(/^[A-Za-z0-9_-]{43}$/);
 
-    await completeProviderPage(started.port, started.challenge, email);
+    await completeProviderPage(startAddress(started.port, started.challenge), started.port, email);
 
     const finished = (await run.session.executeAsync(FINISH_ATTEMPT, [SERVER])) as Outcome<{
       token: string;
@@ -226,5 +244,76 @@ describe("provider sign-in in the desktop shell", () => {
     await waitFor("the restarted interface to be signed out", async () =>
       (await pathOf(run as AppRun)) === "/sign-in" ? true : undefined,
     );
+  });
+});
+
+/** The marker a full page load drops: set in the page, gone after the next load. */
+const MARK = "window.__beforeLoad = true";
+const marked = (run: AppRun) =>
+  run.session.execute("return window.__beforeLoad === true") as Promise<boolean>;
+
+describe("the sign-in screens in the desktop shell", () => {
+  test("Google button → browser at the start page → callback → full load at /home, new session", async (ctx) => {
+    if (!(await serviceUp())) {
+      ctx.skip();
+      return;
+    }
+    try {
+      execFileSync("secret-tool", ["clear", ...SCHEMA], { timeout: 10_000 });
+    } catch {
+      // Nothing to clear.
+    }
+    const home = freshHome();
+    const opened = standInBrowser(home);
+    const email = `button-${Date.now().toString(36)}@example.test`;
+    run = await startApp(home);
+    await run.session.execute(`location.assign("/sign-in")`);
+    await waitForPath(run, "/sign-in");
+    await run.session.execute(MARK);
+
+    await press(run.session, "button", "Sign in with Google");
+    const [address] = await waitFor("the browser to be asked to open the start page", () => {
+      const urls = opened();
+      return urls.length > 0 ? urls : undefined;
+    });
+    const start = new URL(address as string);
+    expect(start.origin).toBe(SERVER);
+    expect(start.pathname).toBe("/desktop-auth/start");
+    expect(start.searchParams.get("provider")).toBe("google");
+    expect(start.searchParams.get("challenge")).toMatch(/^[A-Za-z0-9_-]{43}$/);
+    const port = Number(start.searchParams.get("port"));
+    expect(port).toBeGreaterThan(0);
+    expect(keyringToken()).toBeNull();
+
+    await completeProviderPage(start.href, port, email);
+
+    // A full load at /home, after which the guards find the new account without a username.
+    await waitFor("a full load that settles on /choose-username", async () =>
+      !(await marked(run as AppRun)) && (await pathOf(run as AppRun)) === "/choose-username"
+        ? true
+        : undefined,
+    );
+    const token = await waitFor("the token in the keyring", () => keyringToken(), 10_000);
+    expect(await sessionEmail(token)).toBe(email);
+    expect(opened()).toHaveLength(1);
+  });
+
+  test("verify-email: continue only goes to /sign-in, without a browser or a sign-out", async () => {
+    const home = freshHome();
+    const opened = standInBrowser(home);
+    run = await startApp(home);
+    // Whatever the device holds stays: continuing signs nobody out.
+    await call(run.session, "store.set", { key: "auth.bearerToken", value: "kept-token" });
+    await run.session.execute(`location.assign("/verify-email?email=new%40example.test")`);
+    await waitForPath(run, "/verify-email");
+    await run.session.execute(MARK);
+
+    await press(run.session, "button", "I've verified, sign in");
+    await waitForPath(run, "/sign-in");
+    expect(await marked(run), "an in-page navigation, not a load").toBe(true);
+    expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBe("kept-token");
+    // Give a stray browser launch time to show.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(opened()).toEqual([]);
   });
 });

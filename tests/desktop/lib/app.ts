@@ -2,7 +2,7 @@
 // per-user folders (or reuses a given one to test a restart); the X window is inspected with
 // the X11 tools because WebDriver cannot see the window manager's view of it.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { isAlive, sleep, waitForExit, waitForLine, writeLauncher } from "./launch.mjs";
 import { Session } from "./webdriver.mjs";
@@ -211,4 +211,93 @@ export function windowName(window: string): string {
 
 export function xdotool(...args: string[]): void {
   x11("xdotool", args);
+}
+
+// ── The page as a person uses it ──────────────────────────────────────────────────────────
+
+const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
+
+/**
+ * The element with `role` (button, link or textbox) whose accessible name is `name`: its
+ * aria-label, else its label element, else its text. Waits for it to appear; returns its
+ * WebDriver reference.
+ */
+export async function findByRole(session: Session, role: string, name: string): Promise<string> {
+  const found = await waitFor(`the ${role} "${name}"`, () =>
+    session.execute(
+      `const [role, name] = arguments;
+       const selectors = {
+         button: 'button, [role="button"]',
+         link: 'a[href], [role="link"]',
+         textbox: 'input:not([type]), input[type="text"], input[type="email"], ' +
+           'input[type="password"], textarea',
+       };
+       const nameOf = (el) => {
+         const label = el.getAttribute("aria-label");
+         if (label) return label.trim();
+         if (el.labels && el.labels.length > 0) return el.labels[0].textContent.trim();
+         return el.textContent.replace(/\\s+/g, " ").trim();
+       };
+       return [...document.querySelectorAll(selectors[role])]
+         .find((el) => nameOf(el) === name && el.getClientRects().length > 0) ?? null;`,
+      [role, name],
+    ) as Promise<Record<string, string> | null>,
+  );
+  const id = found[ELEMENT_KEY];
+  if (!id) throw new Error(`no element reference for the ${role} "${name}"`);
+  return id;
+}
+
+/** Clicks the element with `role` and accessible name `name` the way a pointer does. */
+export async function press(session: Session, role: string, name: string): Promise<void> {
+  await session.click(await findByRole(session, role, name));
+}
+
+/** Types `text` into the text field whose accessible name is `name`. */
+export async function typeInto(session: Session, name: string, text: string): Promise<void> {
+  const id = await findByRole(session, "textbox", name);
+  await session.send("POST", `/element/${id}/value`, { text });
+}
+
+/** The path the interface shows. */
+export function pathOf(run: Pick<AppRun, "session">): Promise<string> {
+  return run.session.execute("return location.pathname") as Promise<string>;
+}
+
+/** Waits until the interface shows `path`. */
+export function waitForPath(run: Pick<AppRun, "session">, path: string, timeoutMs = 20_000) {
+  return waitFor(
+    `the interface to show ${path}`,
+    async () => ((await pathOf(run)) === path ? true : undefined),
+    timeoutMs,
+  );
+}
+
+// ── The system browser ────────────────────────────────────────────────────────────────────
+
+/**
+ * Makes a stand-in the default web browser of `home` (a desktop entry and the user's default
+ * for http and https): it opens nothing and only appends each address it is given to a file.
+ * Returns a reader of the addresses so far.
+ */
+export function standInBrowser(home: string): () => string[] {
+  const applications = join(home, "data", "applications");
+  const config = join(home, "config");
+  mkdirSync(applications, { recursive: true });
+  mkdirSync(config, { recursive: true });
+  const log = join(home, "browser-opened.txt");
+  const script = join(home, "browser.sh");
+  writeFileSync(script, `#!/bin/sh\nfor url in "$@"; do printf '%s\\n' "$url" >> '${log}'; done\n`);
+  chmodSync(script, 0o755);
+  writeFileSync(
+    join(applications, "stand-in-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=${script} %u\n` +
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\nNoDisplay=true\n",
+  );
+  writeFileSync(
+    join(config, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n" +
+      "x-scheme-handler/https=stand-in-browser.desktop\ntext/html=stand-in-browser.desktop\n",
+  );
+  return () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []);
 }
