@@ -5,6 +5,8 @@
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 TEST_PORT="${TEST_PORT:-18787}"
+# The sample reader's password (docs/service.md), so that tests can sign in as that reader.
+export VANTORO_SAMPLE_PASSWORD="${VANTORO_SAMPLE_PASSWORD:-kofi-reads-stories}"
 E2E_STATIC_PORT="${E2E_STATIC_PORT:-18788}"
 RESULTS_DIR="${RESULTS_DIR:-$ROOT/build/test-results}"
 mkdir -p "$RESULTS_DIR"
