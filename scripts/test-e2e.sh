@@ -58,7 +58,7 @@ static_pid=$!
 wait_for_port "$E2E_STATIC_PORT" 15 || setup_failed "the static server did not start on port $E2E_STATIC_PORT"
 
 cd "$ROOT/ui"
-E2E_APP_URL="$app_url" E2E_SERVICE_URL="$service_url" E2E_DATA_DIR="$work/data" \
+E2E_APP_URL="$app_url" E2E_SERVICE_URL="$service_url" E2E_DATA_DIR="$work/data" E2E_SERVICE_BIN="$service_bin" \
   node node_modules/vitest/vitest.mjs run --config vitest.e2e.config.ts
 rc=$?
 if [ $rc -ne 0 ]; then
