@@ -186,6 +186,8 @@ std::optional<http::Response> AuthService::route(const http::Request& request) {
         {"delete-user", false, true},
         {"list-accounts", true, false},
         {"unlink-account", false, true},
+        {"change-email", false, true},
+        {"link-social", false, true},
     };
     const auto* endpoint = std::find_if(std::begin(kEndpoints), std::end(kEndpoints),
                                         [&](const Endpoint& e) { return e.name == name; });
@@ -210,6 +212,8 @@ std::optional<http::Response> AuthService::route(const http::Request& request) {
     if (name == "change-password") return change_password(request, body);
     if (name == "delete-user") return delete_user(request, body);
     if (name == "list-accounts") return list_accounts(request);
+    if (name == "change-email") return change_email(request, body);
+    if (name == "link-social") return link_social(request, body);
     return unlink_account(request, body);
   }
 
@@ -234,6 +238,10 @@ std::optional<http::Response> AuthService::route(const http::Request& request) {
     if (get) return reset_page(request);
     if (post) return reset_submit(request);
     return page_not_allowed();
+  }
+  if (path == "/confirm-email") {
+    if (!get) return page_not_allowed();
+    return confirm_email_page(request);
   }
   if (path == "/dev/outbox" && options_.dev) {
     if (!get) return page_not_allowed();
@@ -591,6 +599,45 @@ http::Response AuthService::unlink_account(const http::Request& request, const J
                       "It's your only way to sign in, so it can't be disconnected.");
   }
   auth::delete_account(db_, current.session->user_id, provider);
+  return json_response(200, Json{{"status", true}});
+}
+
+http::Response AuthService::change_email(const http::Request& request, const Json& body) {
+  auto current = signed_in(request);
+  if (!current.session) return unauthorized();
+  auto user = find_user(db_, current.session->user_id);
+  if (!user) return unauthorized();
+  const auto new_email = trim(text_member(body, "newEmail").value_or(""));
+  const auto callback = text_member(body, "callbackURL");
+  if (!is_valid_email(new_email)) {
+    return json_error(400, "INVALID_EMAIL", "Enter a valid email address.");
+  }
+  if (callback && !is_allowed_return(*callback, true)) {
+    return json_error(400, "INVALID_CALLBACK_URL", "That return address isn't one of the app's.");
+  }
+  if (auto holder = find_user_by_email(db_, new_email)) {
+    if (holder->id == user->id) {
+      return json_error(400, "EMAIL_IS_THE_SAME", "That's already your email address.");
+    }
+    return json_error(409, "EMAIL_ALREADY_IN_USE",
+                      "That email address already belongs to another Vantoro account. Use "
+                      "another one.");
+  }
+  // The change waits for the new address to prove it receives mail.
+  const auto token = issue_link_token(db_, LinkPurpose::kChangeEmail, user->id, new_email, callback,
+                                      now(), kEmailChangeLifetimeMs);
+  Mail mail;
+  mail.recipient = new_email;
+  mail.kind = "change_email";
+  mail.subject = "Confirm your new email for Vantoro";
+  mail.link = options_.public_base + "/confirm-email?token=" + token;
+  mail.text = "Hello " + user->name +
+              ",\n\nOpen this link to make this address the email of your Vantoro account:\n" +
+              mail.link +
+              "\n\nThe link works once, for 24 hours. Until then your account keeps its current "
+              "address. If you didn't ask for this, you can ignore this message.";
+  mail.created_at = now();
+  add_mail(db_, mail);
   return json_response(200, Json{{"status", true}});
 }
 

@@ -41,6 +41,7 @@ class AuthService {
   static constexpr std::int64_t kHandOffLifetimeMs = 5 * 60 * 1000;
   static constexpr std::int64_t kVerifyLifetimeMs = 24LL * 3600 * 1000;
   static constexpr std::int64_t kResetLifetimeMs = 3600 * 1000;
+  static constexpr std::int64_t kEmailChangeLifetimeMs = 24LL * 3600 * 1000;
   static constexpr std::int64_t kPageLifetimeMs = 30 * 60 * 1000;
   static constexpr std::size_t kMinPasswordLength = 8;
   static constexpr std::size_t kMaxPasswordLength = 128;
@@ -59,7 +60,8 @@ class AuthService {
   // A stand-in provider page or reset page in a browser: found by the page's CSRF token and
   // bound to the browser that opened it by a cookie.
   struct PageFlow {
-    enum class Kind { kDesktop, kBrowser, kReset } kind;
+    // kLink: connecting a provider to the signed-in account of link_user_id.
+    enum class Kind { kDesktop, kBrowser, kReset, kLink } kind;
     std::string provider;
     int port = 0;
     std::string challenge;
@@ -67,12 +69,17 @@ class AuthService {
     std::string reset_token;   // reset page: the link's token
     std::string browser_hash;  // SHA-256 of the browser cookie's value
     std::int64_t expires_at = 0;
+    std::string link_user_id;        // connecting: whose account gets the provider
+    std::string error_callback_url;  // connecting: where cancel and failure return
   };
-  // A browser sign-in asked for by /sign-in/social, waiting for its page to be opened.
+  // A browser sign-in asked for by /sign-in/social (or a provider to connect, asked for by
+  // /link-social), waiting for its page to be opened.
   struct BrowserRequest {
     std::string provider;
     std::string callback_url;
     std::int64_t expires_at = 0;
+    std::string link_user_id;  // set when connecting a provider
+    std::string error_callback_url;
   };
   struct Signed {
     std::optional<Session> session;
@@ -98,6 +105,8 @@ class AuthService {
   http::Response delete_user(const http::Request& request, const Json& body);
   http::Response list_accounts(const http::Request& request);
   http::Response unlink_account(const http::Request& request, const Json& body);
+  http::Response change_email(const http::Request& request, const Json& body);
+  http::Response link_social(const http::Request& request, const Json& body);
 
   // Pages and the hand-off.
   http::Response desktop_start(const http::Request& request);
@@ -107,6 +116,7 @@ class AuthService {
   http::Response verified_page(const http::Request& request);
   http::Response reset_page(const http::Request& request);
   http::Response reset_submit(const http::Request& request);
+  http::Response confirm_email_page(const http::Request& request);
   http::Response outbox(const http::Request& request);
 
   // Answers carrying a new session: the token header, the cookie and the user.
@@ -132,6 +142,9 @@ class AuthService {
   http::Response finish_provider(const PageFlow& flow, const User& user,
                                  const http::Request& request);
   http::Response cancel_provider(const PageFlow& flow);
+  // The connecting page's pick or create: links the provider or returns with an error.
+  http::Response link_provider(const PageFlow& flow,
+                               const std::map<std::string, std::string>& form);
 
   db::Connection& db_;
   AuthOptions options_;

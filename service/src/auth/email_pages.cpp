@@ -43,6 +43,31 @@ http::Response AuthService::verified_page(const http::Request& request) {
                                          "can close this tab."));
 }
 
+http::Response AuthService::confirm_email_page(const http::Request& request) {
+  auto params = query_params(request.target);
+  const auto token = params ? (*params)["token"] : std::string();
+  auto link =
+      token.empty() ? std::nullopt : take_link_token(db_, LinkPurpose::kChangeEmail, token, now());
+  if (!link || !find_user(db_, link->user_id)) {
+    return expired_link("This link has expired",
+                        "It may have been used already. Ask for the change again in your "
+                        "Vantoro account settings.");
+  }
+  // Someone may have taken the address since the link was sent.
+  if (auto holder = find_user_by_email(db_, link->email); holder && holder->id != link->user_id) {
+    return html_response(409, message_page("That address is taken",
+                                           "It now belongs to another Vantoro account, so your "
+                                           "email stays as it was. Try another address."));
+  }
+  set_verified_email(db_, link->user_id, link->email);
+  if (link->callback_url && is_allowed_return(*link->callback_url, false)) {
+    return redirect_response(*link->callback_url);
+  }
+  return html_response(
+      200, message_page("Your email is changed", "Vantoro now uses " + link->email +
+                                                     " for your account. You can close this tab."));
+}
+
 http::Response AuthService::render_reset_form(const std::string& csrf,
                                               std::optional<std::string> set_cookie,
                                               std::string_view error, int status) {
@@ -71,7 +96,7 @@ http::Response AuthService::reset_page(const http::Request& request) {
                         "It may have been used already. Ask for a new one with \"Forgot "
                         "password?\" in the Vantoro app.");
   }
-  PageFlow flow{PageFlow::Kind::kReset, {}, 0, {}, {}, token, {}, 0};
+  PageFlow flow{PageFlow::Kind::kReset, {}, 0, {}, {}, token, {}, 0, {}, {}};
   auto opened = open_flow(request, std::move(flow));
   return render_reset_form(opened.csrf, opened.set_cookie, {}, 200);
 }

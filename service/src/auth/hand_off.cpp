@@ -58,6 +58,11 @@ std::string hidden(std::string_view name, std::string_view value) {
          "\">";
 }
 
+// A return address with an `error` query parameter added.
+std::string with_error(const std::string& url, std::string_view error) {
+  return url + (url.find('?') == std::string::npos ? "?" : "&") + "error=" + std::string(error);
+}
+
 http::Response expired_page() {
   return html_response(
       403, message_page("This page has expired", "Go back to Vantoro and start signing in again."));
@@ -124,7 +129,9 @@ http::Response AuthService::render_provider_page(const PageFlow& flow, const std
   const auto title = std::string(provider_title(flow.provider).value_or("a provider"));
   const std::string form_open =
       "<form method=\"post\" action=\"" + std::string(kProviderPath) + "\">" + hidden("csrf", csrf);
-  std::string html = "<h1>Sign in with " + html_escape(title) + "</h1>";
+  const bool linking = flow.kind == PageFlow::Kind::kLink;
+  const auto heading = (linking ? "Connect " : "Sign in with ") + title;
+  std::string html = "<h1>" + html_escape(heading) + "</h1>";
   html += "<p>This is the Vantoro service's stand-in for " + html_escape(title) +
           ": choose the account to continue with, or add one.</p>";
   if (!error.empty()) html += "<p class=\"error\" role=\"alert\">" + html_escape(error) + "</p>";
@@ -143,7 +150,7 @@ http::Response AuthService::render_provider_page(const PageFlow& flow, const std
           "type=\"submit\">Continue</button></form>";
   html += form_open + hidden("action", "cancel") +
           "<button class=\"quiet\" type=\"submit\">Cancel</button></form>";
-  auto response = html_response(status, page("Sign in with " + title, html));
+  auto response = html_response(status, page(heading, html));
   if (set_cookie) response.add_header("set-cookie", std::move(*set_cookie));
   return response;
 }
@@ -164,7 +171,7 @@ http::Response AuthService::desktop_start(const http::Request& request) {
   if (challenge.size() != 43 || !is_base64url(challenge)) {
     return bad("The sign-in request is missing its proof key. Start again from the Vantoro app.");
   }
-  PageFlow flow{PageFlow::Kind::kDesktop, provider, *port, challenge, {}, {}, {}, 0};
+  PageFlow flow{PageFlow::Kind::kDesktop, provider, *port, challenge, {}, {}, {}, 0, {}, {}};
   auto opened = open_flow(request, std::move(flow));
   return render_provider_page(flows_[sha256_hex(opened.csrf)], opened.csrf, opened.set_cookie, {},
                               200);
@@ -186,7 +193,39 @@ http::Response AuthService::sign_in_social(const Json& body) {
   prune_flows();
   const auto state = random_token(32);
   browser_requests_[sha256_hex(state)] =
-      BrowserRequest{provider, callback, now() + kPageLifetimeMs};
+      BrowserRequest{provider, callback, now() + kPageLifetimeMs, {}, {}};
+  return json_response(
+      200, Json{{"url", options_.public_base + std::string(kProviderPath) + "?state=" + state},
+                {"redirect", true}});
+}
+
+http::Response AuthService::link_social(const http::Request& request, const Json& body) {
+  auto current = signed_in(request);
+  if (!current.session) return json_error(401, "UNAUTHORIZED", "Sign in to continue.");
+  auto member = [&](const char* name) -> std::string {
+    auto it = body.find(name);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  const auto provider = member("provider");
+  const auto callback = member("callbackURL");
+  auto error_callback = member("errorCallbackURL");
+  if (error_callback.empty()) error_callback = callback;
+  if (!provider_title(provider)) {
+    return json_error(400, "PROVIDER_NOT_FOUND", "Connecting that provider isn't available.");
+  }
+  if (callback.empty() || !is_allowed_return(callback, false) ||
+      !is_allowed_return(error_callback, false)) {
+    return json_error(400, "INVALID_CALLBACK_URL", "That return address isn't one of the app's.");
+  }
+  const auto accounts = accounts_of(db_, current.session->user_id);
+  if (std::any_of(accounts.begin(), accounts.end(),
+                  [&](const LinkedAccount& a) { return a.provider_id == provider; })) {
+    return json_error(400, "ACCOUNT_ALREADY_LINKED", "That provider is already connected.");
+  }
+  prune_flows();
+  const auto state = random_token(32);
+  browser_requests_[sha256_hex(state)] = BrowserRequest{provider, callback, now() + kPageLifetimeMs,
+                                                        current.session->user_id, error_callback};
   return json_response(
       200, Json{{"url", options_.public_base + std::string(kProviderPath) + "?state=" + state},
                 {"redirect", true}});
@@ -200,8 +239,17 @@ http::Response AuthService::provider_page(const http::Request& request) {
     return html_response(400, message_page("This sign-in link has expired",
                                            "Go back to Vantoro and start signing in again."));
   }
-  PageFlow flow{
-      PageFlow::Kind::kBrowser, it->second.provider, 0, {}, it->second.callback_url, {}, {}, 0};
+  const bool linking = !it->second.link_user_id.empty();
+  PageFlow flow{linking ? PageFlow::Kind::kLink : PageFlow::Kind::kBrowser,
+                it->second.provider,
+                0,
+                {},
+                it->second.callback_url,
+                {},
+                {},
+                0,
+                it->second.link_user_id,
+                it->second.error_callback_url};
   browser_requests_.erase(it);
   auto opened = open_flow(request, std::move(flow));
   return render_provider_page(flows_[sha256_hex(opened.csrf)], opened.csrf, opened.set_cookie, {},
@@ -224,6 +272,20 @@ http::Response AuthService::provider_continue(const http::Request& request) {
     const PageFlow flow = *found;
     flows_.erase(key);
     return cancel_provider(flow);
+  }
+  if (found->kind == PageFlow::Kind::kLink && (action == "pick" || action == "create")) {
+    if (action == "create") {
+      const auto name = trim((*form)["name"]);
+      if (name.empty() || utf8_length(name) > 100) {
+        return again("Enter a name of 1 to 100 characters.", 400);
+      }
+      if (!is_valid_email(trim((*form)["email"]))) {
+        return again("Enter a valid email address.", 400);
+      }
+    }
+    const PageFlow flow = *found;
+    flows_.erase(key);
+    return link_provider(flow, *form);
   }
   std::optional<User> user;
   if (action == "pick") {
@@ -281,9 +343,33 @@ http::Response AuthService::cancel_provider(const PageFlow& flow) {
   if (flow.kind == PageFlow::Kind::kDesktop) {
     return redirect_response(loopback_callback(flow.port, "error=access_denied"));
   }
-  const auto& url = flow.callback_url;
-  return redirect_response(url + (url.find('?') == std::string::npos ? "?" : "&") +
-                           "error=access_denied");
+  const auto& url =
+      flow.kind == PageFlow::Kind::kLink ? flow.error_callback_url : flow.callback_url;
+  return redirect_response(with_error(url, "access_denied"));
+}
+
+http::Response AuthService::link_provider(const PageFlow& flow,
+                                          const std::map<std::string, std::string>& form) {
+  auto failed = [&](std::string_view error) {
+    return redirect_response(with_error(flow.error_callback_url, error));
+  };
+  if (!find_user(db_, flow.link_user_id)) return failed("user_not_found");
+  const auto accounts = accounts_of(db_, flow.link_user_id);
+  if (std::any_of(accounts.begin(), accounts.end(),
+                  [&](const LinkedAccount& a) { return a.provider_id == flow.provider; })) {
+    return failed("account_already_linked");
+  }
+  if (form.at("action") == "pick") {
+    // A provider account already signs in to a Vantoro user, and can't belong to two.
+    const auto it = form.find("account");
+    auto account = find_account(db_, it == form.end() ? std::string() : it->second);
+    if (!account || account->provider_id != flow.provider) return failed("account_not_found");
+    if (account->user_id != flow.link_user_id) return failed("account_already_linked");
+    return redirect_response(flow.callback_url);
+  }
+  add_account(db_, flow.link_user_id, flow.provider, "stand-in-" + random_token(12), std::nullopt,
+              now());
+  return redirect_response(flow.callback_url);
 }
 
 // ---------------------------------------------------------------------------------------------

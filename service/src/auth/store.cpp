@@ -28,7 +28,15 @@ User read_user(const db::Query& q) {
 std::string new_id(std::string_view prefix) { return std::string(prefix) + random_token(12); }
 
 std::string_view purpose_name(LinkPurpose purpose) {
-  return purpose == LinkPurpose::kVerifyEmail ? "verify_email" : "reset_password";
+  switch (purpose) {
+    case LinkPurpose::kVerifyEmail:
+      return "verify_email";
+    case LinkPurpose::kResetPassword:
+      return "reset_password";
+    case LinkPurpose::kChangeEmail:
+      break;
+  }
+  return "change_email";
 }
 
 Json optional_text(const std::optional<std::string>& text) {
@@ -80,6 +88,13 @@ void mark_email_verified(db::Connection& db, std::string_view user_id, std::stri
   db.query("UPDATE users SET email_verified = 1 WHERE id = ? AND email = ?")
       .bind(1, user_id)
       .bind(2, email)
+      .run();
+}
+
+void set_verified_email(db::Connection& db, std::string_view user_id, std::string_view email) {
+  db.query("UPDATE users SET email = ?, email_verified = 1 WHERE id = ?")
+      .bind(1, email)
+      .bind(2, user_id)
       .run();
 }
 

@@ -35,6 +35,8 @@ std::optional<User> find_user_by_email(db::Connection& db, std::string_view emai
 std::string create_user(db::Connection& db, std::string_view name, std::string_view email,
                         bool email_verified, std::int64_t now);
 void mark_email_verified(db::Connection& db, std::string_view user_id, std::string_view email);
+// Gives the user a new address, verified (the person followed a link sent to it).
+void set_verified_email(db::Connection& db, std::string_view user_id, std::string_view email);
 void delete_user(db::Connection& db, std::string_view user_id);
 
 // Linked sign-in accounts: "credential" (e-mail and password) or a provider's.
@@ -93,7 +95,8 @@ void delete_sessions_of(db::Connection& db, std::string_view user_id,
                         std::optional<std::string_view> keep = std::nullopt);
 
 // Single-use link tokens (e-mail verification, password reset).
-enum class LinkPurpose { kVerifyEmail, kResetPassword };
+// kChangeEmail: the token's e-mail is the new address it confirms.
+enum class LinkPurpose { kVerifyEmail, kResetPassword, kChangeEmail };
 struct LinkToken {
   std::string user_id;
   std::string email;
@@ -126,7 +129,7 @@ std::optional<HandOff> take_hand_off_code(db::Connection& db, std::string_view c
 struct Mail {
   std::int64_t id = 0;
   std::string recipient;
-  std::string kind;  // verify_email, reset_password
+  std::string kind;  // verify_email, reset_password, change_email
   std::string subject;
   std::string text;
   std::string link;

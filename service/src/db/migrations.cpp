@@ -5,6 +5,7 @@
 
 #include "db/migration_0002_sign_in.h"
 #include "db/migration_0003_policies_interests.h"
+#include "db/migration_0004_email_change.h"
 #include "rpc/date_time.h"
 
 namespace vantoro::db {
@@ -99,6 +100,7 @@ constexpr std::array kMigrations{
     Migration{1, "catalog core: users, genres, works, chapters, library, reviews", kCatalogSchema},
     Migration{2, "sign-in: accounts, sessions, link tokens, hand-off codes, outbox", kSignInSchema},
     Migration{3, "policy versions and acceptances, followed genres", kPoliciesInterestsSchema},
+    Migration{4, "link tokens that confirm a change of e-mail address", kEmailChangeSchema},
 };
 
 constexpr std::string_view kBookkeeping =
