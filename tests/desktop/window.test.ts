@@ -21,7 +21,7 @@ import {
   windowsOf,
   xdotool,
 } from "./lib/app";
-import { waitForExit } from "./lib/launch.mjs";
+import { sleep, waitForExit } from "./lib/launch.mjs";
 
 const SCREEN = { width: 1920, height: 1080 };
 const FIRST = { width: 1280, height: 820 };
@@ -200,15 +200,22 @@ describe("title bar buttons", () => {
     run = await startApp();
     const window = await mainWindow(run.pid);
     const start = await waitForGeometry(window, "the first placement", (g) => g.width === FIRST.width);
+    // The press reaches the page, which asks the shell to start the move: the bar must be
+    // there, and the button held (as a person holds it) until the move has begun.
+    await waitFor("the title bar", async () => (await titleBar(run as AppRun)).maximize);
     // A real pointer on the X server: press in the middle of the bar, move, release.
     const grabX = start.x + 400;
     const grabY = start.y + 16;
     xdotool("mousemove", String(grabX), String(grabY));
     xdotool("mousedown", "1");
+    await sleep(500);
     for (const step of [20, 60, 100]) {
       xdotool("mousemove", String(grabX + step), String(grabY + step / 2));
+      await sleep(100);
     }
     xdotool("mouseup", "1");
+    // Let the window manager finish the move before reading the placement.
+    await sleep(1500);
     const moved = await waitForGeometry(window, "the dragged window", (g) => g.x === start.x + 100);
     expect(moved).toEqual({ ...start, x: start.x + 100, y: start.y + 50 });
 
