@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
+import { freshPage, settle } from "./pages";
 
 const env = e2eEnvironment();
 let browser: Browser;
@@ -49,23 +50,6 @@ async function mailedLink(to: string, kind: RegExp): Promise<string> {
   throw new Error(`no ${kind} mail to ${to} in the outbox`);
 }
 
-/** Waits until the guards settle on `pathname` and it stays there a moment. */
-async function settle(page: Page, pathname: string) {
-  await page.waitForFunction((expected) => window.location.pathname === expected, pathname, {
-    timeout: 20_000,
-  });
-  await page.waitForTimeout(200);
-  expect(new URL(page.url()).pathname).toBe(pathname);
-}
-
-async function freshPage(): Promise<Page> {
-  await browser.context.clearCookies();
-  const page = await browser.context.newPage();
-  await page.goto(`${env.appUrl}/get-app`);
-  await page.evaluate(() => window.localStorage.clear());
-  return page;
-}
-
 async function signIn(page: Page, email: string, password: string) {
   await page.getByLabel("Email").fill(email);
   await page.getByLabel("Password", { exact: true }).fill(password);
@@ -88,7 +72,7 @@ afterAll(async () => {
 
 describe.skipIf(!accountsServed)("a new reader", () => {
   it("welcome → Skip → sign-up → verify through the mailed link → sign in → username → interests → home", async () => {
-    const page = await freshPage();
+    const page = await freshPage(browser.context, env.appUrl);
     await page.goto(`${env.appUrl}/`);
     await settle(page, "/onboarding");
     await page.getByRole("button", { name: "Skip" }).click();
@@ -140,7 +124,7 @@ describe.skipIf(!accountsServed)("a new reader", () => {
   });
 
   it("a wrong password gives a notice and keeps what was typed", async () => {
-    const page = await freshPage();
+    const page = await freshPage(browser.context, env.appUrl);
     await page.goto(`${env.appUrl}/sign-in`);
     await settle(page, "/sign-in");
     await signIn(page, reader.email, "not-the-password");
@@ -154,7 +138,7 @@ describe.skipIf(!accountsServed)("a new reader", () => {
   });
 
   it("forgot password → the mailed link → the new password signs in", async () => {
-    const page = await freshPage();
+    const page = await freshPage(browser.context, env.appUrl);
     await page.goto(`${env.appUrl}/sign-in`);
     await settle(page, "/sign-in");
     await page.getByRole("link", { name: "Forgot password?" }).click();

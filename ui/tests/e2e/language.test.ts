@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
+import { freshPage, settle } from "./pages";
 
 const env = e2eEnvironment();
 const sample = {
@@ -21,23 +22,6 @@ const probe = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
 }).catch(() => null);
 const sampleSignsIn = probe?.ok === true;
 
-async function settle(page: Page, pathname: string) {
-  await page.waitForFunction((expected) => window.location.pathname === expected, pathname, {
-    timeout: 20_000,
-  });
-  await page.waitForTimeout(200);
-  expect(new URL(page.url()).pathname).toBe(pathname);
-}
-
-/** A signed-out page with nothing kept from earlier tests (language included). */
-async function freshPage(): Promise<Page> {
-  await browser.context.clearCookies();
-  const page = await browser.context.newPage();
-  await page.goto(`${env.appUrl}/get-app`);
-  await page.evaluate(() => window.localStorage.clear());
-  return page;
-}
-
 async function signIn(page: Page, password = sample.password) {
   await page.getByLabel("Email").fill(sample.email);
   await page.getByLabel("Password", { exact: true }).fill(password);
@@ -46,7 +30,7 @@ async function signIn(page: Page, password = sample.password) {
 
 /** The sample reader on the appearance screen, in English. */
 async function onAppearanceScreen(): Promise<Page> {
-  const page = await freshPage();
+  const page = await freshPage(browser.context, env.appUrl);
   await page.goto(`${env.appUrl}/sign-in`);
   await settle(page, "/sign-in");
   await signIn(page);

@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import type { Page, Response } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
+import { settle } from "./pages";
 
 const env = e2eEnvironment();
 const serviceBin = process.env.E2E_SERVICE_BIN;
@@ -47,14 +48,6 @@ interface StatusAnswer {
 async function statusFrom(response: Response): Promise<StatusAnswer> {
   const body = (await response.json()) as { json?: StatusAnswer } & Partial<StatusAnswer>;
   return (body.json ?? body) as StatusAnswer;
-}
-
-async function settle(page: Page, pathname: string) {
-  await page.waitForFunction((expected) => window.location.pathname === expected, pathname, {
-    timeout: 20_000,
-  });
-  await page.waitForTimeout(200);
-  expect(new URL(page.url()).pathname).toBe(pathname);
 }
 
 /**
