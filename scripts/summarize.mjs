@@ -1,20 +1,42 @@
 // Sums every JUnit XML file in a folder and prints one closing line: "N passed, N failed".
+// Failed cases are listed above that line by name with the first line of their message, so a
+// log that only keeps its tail still says what broke.
 // Exits non-zero when anything failed or no test ran at all.
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
 const dir = process.argv[2];
 let passed = 0;
-let failed = 0;
 let skipped = 0;
+const failures = [];
+const attr = (tag, name) => {
+  const m = tag.match(new RegExp(`\\b${name}="([^"]*)"`));
+  return m ? unescape(m[1]) : "";
+};
+function unescape(text) {
+  return text
+    .replace(/&lt;/g, "<")
+    .replace(/&gt;/g, ">")
+    .replace(/&quot;/g, '"')
+    .replace(/&apos;/g, "'")
+    .replace(/&#(\d+);/g, (_, n) => String.fromCodePoint(Number(n)))
+    .replace(/&#x([0-9a-f]+);/gi, (_, n) => String.fromCodePoint(Number.parseInt(n, 16)))
+    .replace(/&amp;/g, "&");
+}
 for (const name of readdirSync(dir).filter((f) => f.endsWith(".xml")).sort()) {
   const xml = readFileSync(join(dir, name), "utf8");
-  for (const m of xml.matchAll(/<testcase\b[^>]*?(\/>|>([\s\S]*?)<\/testcase>)/g)) {
-    const body = m[2] ?? "";
-    if (/<(failure|error)\b/.test(body)) failed++;
-    else if (/<skipped\b/.test(body)) skipped++;
+  for (const m of xml.matchAll(/<testcase\b([^>]*?)(\/>|>([\s\S]*?)<\/testcase>)/g)) {
+    const head = m[1];
+    const body = m[3] ?? "";
+    const failure = body.match(/<(failure|error)\b([^>]*)(?:\/>|>([\s\S]*?)<\/\1>)/);
+    if (failure) {
+      const message = attr(failure[2], "message") || unescape((failure[3] ?? "").trim());
+      const firstLine = message.split("\n").find((l) => l.trim()) ?? "";
+      failures.push(`${name}: ${attr(head, "classname")} › ${attr(head, "name")}\n    ${firstLine.slice(0, 300)}`);
+    } else if (/<skipped\b/.test(body)) skipped++;
     else passed++;
   }
 }
-console.log(`Tests: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ""}`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+if (failures.length > 0) console.log(`Failed:\n${failures.map((f) => `  ${f}`).join("\n")}`);
+console.log(`Tests: ${passed} passed, ${failures.length} failed${skipped ? `, ${skipped} skipped` : ""}`);
+process.exit(failures.length === 0 && passed > 0 ? 0 : 1);

@@ -32,10 +32,12 @@ stage "checks" bash "$ROOT/scripts/test-checks.sh"
 stage "interface unit tests" bash "$ROOT/scripts/test-ui.sh"
 if [ "$built" = yes ]; then
   stage "C++ unit tests" bash "$ROOT/scripts/test-cpp.sh"
+fi
+stage "C++ unit tests under ASan/UBSan" bash "$ROOT/scripts/test-cpp-sanitized.sh"
+if [ "$built" = yes ]; then
   stage "end-to-end tests" bash "$ROOT/scripts/test-e2e.sh"
   stage "desktop tests" bash "$ROOT/scripts/test-desktop.sh"
 fi
-stage "C++ unit tests under ASan/UBSan" bash "$ROOT/scripts/test-cpp-sanitized.sh"
 
 if [ ${#failed_stages[@]} -gt 0 ]; then log "failed: ${failed_stages[*]}"; fi
 node "$ROOT/scripts/summarize.mjs" "$RESULTS_DIR"
