@@ -22,10 +22,15 @@ fail_case() { # the stage could not run its tests: record that as one failed cas
 [ -d "$ROOT/ui/node_modules/vitest" ] || fail_case "interface packages missing: run scripts/setup.sh"
 
 WORK="$(mktemp -d /tmp/vantoro-desktop.XXXXXX)"
+# A test may stop the service and start it again (to see the shell without it): the process
+# that is running at the end is the one named in the PID file, and that is the one stopped.
+SERVICE_PIDFILE="$WORK/service.pid"
+stop_service() { [ -f "$SERVICE_PIDFILE" ] && stop_pid "$(cat "$SERVICE_PIDFILE")"; return 0; }
 pids=()
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
+  stop_service
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -37,9 +42,11 @@ log "display $DISPLAY"
 
 if [ -x "$SERVICE" ]; then
   mkdir -p "$WORK/service-data"
-  "$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" >"$WORK/service.log" 2>&1 &
-  pids+=($!)
+  "$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" >>"$WORK/service.log" 2>&1 &
+  echo $! >"$SERVICE_PIDFILE"
   wait_for_port "$TEST_PORT" 60 || fail_case "the reference service did not start: $(tail -5 "$WORK/service.log")"
+  export DESKTOP_SERVICE_BINARY="$SERVICE" DESKTOP_SERVICE_DATA="$WORK/service-data" \
+    DESKTOP_SERVICE_LOG="$WORK/service.log" DESKTOP_SERVICE_PIDFILE="$SERVICE_PIDFILE"
 else
   log "no reference service at ${SERVICE#$ROOT/}; the interface starts without one"
 fi

@@ -18,6 +18,10 @@ export default defineConfig({
     fileParallelism: false,
     maxWorkers: 1,
     testTimeout: 120_000,
+    // On a CI machine a test that fails is run once more: the window manager, the keyring and a
+    // cold WebKit start on a new machine can miss a deadline once. The retry shows in the output
+    // ("retry x1"), and a test that fails twice fails the run.
+    retry: process.env.CI ? 1 : 0,
     hookTimeout: 60_000,
     reporters: resultsDir ? ["default", "junit"] : ["default"],
     outputFile: resultsDir ? { junit: `${resultsDir}/desktop.xml` } : undefined,

@@ -1,0 +1,116 @@
+// What the reader saw stays on the device: after loading a screen, quitting, and starting the
+// shell again while the service is down, the same screen shows the data from the device under
+// the offline banner instead of an error.
+import {
+  type AppRun,
+  freshHome,
+  press,
+  quitApp,
+  readStateFile,
+  startApp,
+  stopApp,
+  typeInto,
+  waitFor,
+  waitForPath,
+} from "./lib/app";
+import { serviceControllable, serviceUp, startService, stopService } from "./lib/service";
+
+/** The reference service's sample account: verified, with a username and these interests. */
+const SAMPLE = {
+  email: "kofi@example.org",
+  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
+  follows: ["Literary", "Mystery", "Historical", "Science"],
+};
+
+/** The genre buttons of the interests view: name and whether it is followed. */
+const genres = (run: AppRun) =>
+  run.session.execute(
+    `return [...document.querySelectorAll('button[aria-pressed]')]
+       .map((b) => ({ name: b.textContent.trim(), chosen: b.getAttribute("aria-pressed") === "true" }))`,
+  ) as Promise<{ name: string; chosen: boolean }[]>;
+
+/** The followed genres' names, in the screen's order (the catalogue's). */
+const followed = async (run: AppRun) =>
+  (await genres(run)).filter((g) => g.chosen).map((g) => g.name);
+const sorted = (names: string[]) => [...names].sort();
+
+const bannerShown = (run: AppRun) =>
+  run.session.execute(
+    `const banner = document.querySelector('[data-slot="offline-banner"]');
+     return banner !== null && banner.getClientRects().length > 0 ? banner.textContent.trim() : null`,
+  ) as Promise<string | null>;
+
+let run: AppRun | undefined;
+afterEach(async () => {
+  await stopApp(run);
+  run = undefined;
+});
+// Whatever happened, the next tests find the service running.
+afterAll(async () => {
+  if (serviceControllable()) await startService();
+});
+
+describe("the device copy of loaded data", () => {
+  test("a restart with the service stopped shows the interests loaded before, under the offline banner", async (ctx) => {
+    if (!(await serviceUp()) || !serviceControllable()) {
+      ctx.skip(); // needs the reference service, and a run that may stop it
+      return;
+    }
+    const home = freshHome();
+    run = await startApp(home);
+    await run.session.execute(`location.assign("/sign-in")`);
+    await waitForPath(run, "/sign-in");
+    await typeInto(run.session, "Email", SAMPLE.email);
+    await typeInto(run.session, "Password", SAMPLE.password);
+    await press(run.session, "button", "Sign in");
+    await waitForPath(run, "/home");
+
+    await run.session.execute(`location.assign("/interests")`);
+    await waitForPath(run, "/interests");
+    const loaded = await waitFor("the genres from the service", async () => {
+      const found = await genres(run as AppRun);
+      return found.length > 0 ? found : undefined;
+    });
+    const before = loaded.filter((g) => g.chosen).map((g) => g.name);
+    expect(sorted(before)).toEqual(sorted(SAMPLE.follows));
+    expect(await bannerShown(run)).toBeNull();
+
+    // The cache is written to the shell's store shortly after it changes.
+    await waitFor(
+      "the loaded interests in the stored query cache",
+      () => {
+        try {
+          const { json } = readStateFile(run as AppRun, "vantoro.json");
+          const cache = (json as Record<string, unknown>)["query.cache"];
+          const text = typeof cache === "string" ? cache : JSON.stringify(cache ?? "");
+          return text.includes("settings") && text.includes("Historical");
+        } catch {
+          return false; // not written yet, or caught mid-write
+        }
+      },
+      10_000,
+    );
+    await quitApp(run);
+
+    await stopService();
+    try {
+      run = await startApp(home);
+      await run.session.execute(`location.assign("/interests")`);
+      await waitForPath(run, "/interests");
+      expect(
+        await waitFor("the genres from the device", async () => {
+          const names = await followed(run as AppRun);
+          return names.length > 0 ? names : undefined;
+        }),
+      ).toEqual(before);
+      expect(await waitFor("the offline banner", () => bannerShown(run as AppRun))).toBe(
+        "You're offline. Showing what's already on this device.",
+      );
+      expect(
+        await run.session.execute(`return document.querySelector('[data-slot="load-error"]') === null`),
+      ).toBe(true);
+    } finally {
+      await startService();
+    }
+  });
+});
