@@ -1,17 +1,19 @@
 // What the page can and cannot do through the bridge, checked in the running shell: the store
 // and its file across restarts, the session token kept out of that file, the permission set,
-// the opener's scheme rules and navigation away from the app.
+// the opener's scheme rules, links that open outside and navigation away from the app.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   type AppRun,
   call,
+  findByRole,
   freshHome,
   IDENTIFIER,
   invoke,
   mainWindow,
   quitApp,
   readStateFile,
+  standInBrowser,
   startApp,
   stopApp,
   waitFor,
@@ -180,7 +182,57 @@ describe("external opener", () => {
     const result = await invoke((shared as AppRun).session, "opener.open_url", { url });
     expect(result.ok).toBe(false);
   });
+});
 
+describe("links that open outside", () => {
+  test("a click on a new-window or Ctrl link to a web address goes to the system browser; other links stay put", async () => {
+    const home = freshHome();
+    const opened = standInBrowser(home);
+    run = await startApp(home);
+    const session = run.session;
+    await session.execute(`
+      const links = [
+        ["New window web link", "https://example.org/new-window?q=1", "_blank"],
+        ["Ctrl web link", "https://example.org/with-ctrl", ""],
+        ["New window file link", "file:///etc/hostname", "_blank"],
+        ["New window page link", "/settings", "_blank"],
+        ["Plain web link", "https://example.org/plain", ""],
+      ];
+      const list = document.createElement("nav");
+      list.id = "link-fixture";
+      list.style = "position:fixed;top:40px;left:0;z-index:99999;background:white;display:grid";
+      for (const [name, href, target] of links) {
+        const a = document.createElement("a");
+        a.textContent = name;
+        a.href = href;
+        if (target) a.target = target;
+        list.append(a);
+      }
+      // The plain link must not take the page anywhere: only the interception is under test.
+      list.addEventListener("click", (event) => {
+        if (event.target.textContent === "Plain web link") event.preventDefault();
+      });
+      document.body.append(list);`);
+
+    await session.click(await findByRole(session, "link", "New window web link"));
+    await waitFor("the new-window link in the browser", () =>
+      opened().includes("https://example.org/new-window?q=1"),
+    );
+    await session.execute(
+      `document.querySelector("#link-fixture a:nth-child(2)")
+         .dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, ctrlKey: true }));`,
+    );
+    await waitFor("the Ctrl-clicked link in the browser", () =>
+      opened().includes("https://example.org/with-ctrl"),
+    );
+    for (const name of ["New window file link", "New window page link", "Plain web link"]) {
+      await session.click(await findByRole(session, "link", name));
+    }
+    await sleep(1_000);
+    expect(opened()).toEqual(["https://example.org/new-window?q=1", "https://example.org/with-ctrl"]);
+    expect(new URL(await session.currentUrl()).protocol).toBe("vantoro:");
+    expect(windowsOf(run.pid)).toEqual([await mainWindow(run.pid)]);
+  });
 });
 
 describe("navigation", () => {

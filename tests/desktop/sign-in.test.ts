@@ -9,11 +9,11 @@
 // interface's sign-in and sign-out do) to follow the token through a restart and a sign-out.
 // The next ones use the screens as a person does: the Google button, with a stand-in system
 // browser that records the address it is asked to open, and the verify-email screen.
-import { execFileSync } from "node:child_process";
 import {
   type AppRun,
   call,
   freshHome,
+  keyringToken,
   pathOf,
   press,
   quitApp,
@@ -25,16 +25,6 @@ import {
 } from "./lib/app";
 
 const SERVER = `http://127.0.0.1:${process.env.TEST_PORT ?? "18787"}`;
-const SCHEMA = ["xdg:schema", "app.vantoro.desktop", "key", "auth.bearerToken"];
-
-/** The token the keyring holds for the application, or null. */
-function keyringToken(): string | null {
-  try {
-    return execFileSync("secret-tool", ["lookup", ...SCHEMA], { encoding: "utf8", timeout: 10_000 });
-  } catch {
-    return null; // secret-tool exits 1 when nothing matches
-  }
-}
 
 /** Whether the reference service answers the session endpoint (it may still be starting). */
 async function serviceUp(): Promise<boolean> {
@@ -181,15 +171,9 @@ describe("provider sign-in in the desktop shell", () => {
       ctx.skip(); // the reference service with its sign-in endpoints is not running
       return;
     }
-    // The keyring is shared by every test of the run: start without a token in it.
-    try {
-      execFileSync("secret-tool", ["clear", ...SCHEMA], { timeout: 10_000 });
-    } catch {
-      // Nothing to clear.
-    }
-    expect(keyringToken()).toBeNull();
-
+    // The keyring is shared by every test of the run: a fresh home starts without a token in it.
     const home = freshHome();
+    expect(keyringToken()).toBeNull();
     const email = `reader-${Date.now().toString(36)}@example.test`;
     run = await startApp(home);
 
@@ -257,11 +241,6 @@ describe("the sign-in screens in the desktop shell", () => {
     if (!(await serviceUp())) {
       ctx.skip();
       return;
-    }
-    try {
-      execFileSync("secret-tool", ["clear", ...SCHEMA], { timeout: 10_000 });
-    } catch {
-      // Nothing to clear.
     }
     const home = freshHome();
     const opened = standInBrowser(home);

@@ -24,8 +24,33 @@ export interface AppRun {
   stateDir: string;
 }
 
-/** A fresh, empty home for the per-user folders of one or more runs. */
+/** The keyring entry of the session token: one per user account, shared by every home. */
+export const TOKEN_ENTRY = ["xdg:schema", IDENTIFIER, "key", "auth.bearerToken"];
+
+/** The session token the keyring holds for the application, or null. */
+export function keyringToken(): string | null {
+  try {
+    return execFileSync("secret-tool", ["lookup", ...TOKEN_ENTRY], { encoding: "utf8", timeout: 10_000 });
+  } catch {
+    return null; // secret-tool exits 1 when nothing matches
+  }
+}
+
+/** Removes the session token from the keyring (nothing to remove is fine). */
+export function clearKeyringToken(): void {
+  try {
+    execFileSync("secret-tool", ["clear", ...TOKEN_ENTRY], { timeout: 10_000 });
+  } catch {
+    // Nothing to clear.
+  }
+}
+
+/**
+ * A fresh, empty home for the per-user folders of one or more runs: a new device, so the
+ * session token an earlier test left in the shared keyring is removed too.
+ */
 export function freshHome(): string {
+  clearKeyringToken();
   return mkdtempSync(join(required("DESKTOP_WORK_DIR"), "home-"));
 }
 
