@@ -201,13 +201,23 @@ describe("title bar buttons", () => {
     const window = await mainWindow(run.pid);
     const start = await waitForGeometry(window, "the first placement", (g) => g.width === FIRST.width);
     // The press reaches the page, which asks the shell to start the move: the bar must be
-    // there, and the button held (as a person holds it) until the move has begun.
+    // there, and the button held (as a person holds it) until the move has begun. Just after
+    // start the page may take a while to handle the press (software rendering on a small
+    // machine), so the test notes when the page has seen it and only then moves.
     await waitFor("the title bar", async () => (await titleBar(run as AppRun)).maximize);
+    await run.session.execute(
+      `window.__barPressed = false;
+       document.querySelector("[data-title-bar]").addEventListener(
+         "pointerdown", () => { window.__barPressed = true; }, { once: true });`,
+    );
     // A real pointer on the X server: press in the middle of the bar, move, release.
     const grabX = start.x + 400;
     const grabY = start.y + 16;
     xdotool("mousemove", String(grabX), String(grabY));
     xdotool("mousedown", "1");
+    await waitFor("the page to see the press", () =>
+      (run as AppRun).session.execute("return window.__barPressed === true"),
+    );
     await sleep(500);
     for (const step of [20, 60, 100]) {
       xdotool("mousemove", String(grabX + step), String(grabY + step / 2));

@@ -216,12 +216,17 @@ export function geometry(window: string): Geometry {
   };
 }
 
-/** Waits until the window's geometry satisfies `ok`; returns it. */
-export function waitForGeometry(window: string, what: string, ok: (g: Geometry) => boolean) {
-  return waitFor(what, () => {
-    const g = geometry(window);
-    return ok(g) ? g : undefined;
-  }, 10_000);
+/** Waits until the window's geometry satisfies `ok`; returns it. A time-out names the last one. */
+export async function waitForGeometry(window: string, what: string, ok: (g: Geometry) => boolean) {
+  let last: Geometry | undefined;
+  try {
+    return await waitFor(what, () => {
+      last = geometry(window);
+      return ok(last) ? last : undefined;
+    }, 10_000);
+  } catch (error) {
+    throw new Error(`${(error as Error).message}; the window was at ${JSON.stringify(last ?? null)}`);
+  }
 }
 
 /** One X property of a window as xprop prints it ("" when unset). */
@@ -289,13 +294,21 @@ export function pathOf(run: Pick<AppRun, "session">): Promise<string> {
   return run.session.execute("return location.pathname") as Promise<string>;
 }
 
-/** Waits until the interface shows `path`. */
-export function waitForPath(run: Pick<AppRun, "session">, path: string, timeoutMs = 20_000) {
-  return waitFor(
-    `the interface to show ${path}`,
-    async () => ((await pathOf(run)) === path ? true : undefined),
-    timeoutMs,
-  );
+/** Waits until the interface shows `path`; a time-out names the path it showed instead. */
+export async function waitForPath(run: Pick<AppRun, "session">, path: string, timeoutMs = 20_000) {
+  let seen = "";
+  try {
+    return await waitFor(
+      `the interface to show ${path}`,
+      async () => {
+        seen = await pathOf(run);
+        return seen === path ? true : undefined;
+      },
+      timeoutMs,
+    );
+  } catch (error) {
+    throw new Error(`${(error as Error).message}; it showed ${seen || "nothing readable"}`);
+  }
 }
 
 // ── The system browser ────────────────────────────────────────────────────────────────────
