@@ -172,15 +172,29 @@ function x11(tool: string, args: string[]): string {
   return execFileSync(tool, args, { encoding: "utf8", timeout: 10_000, stdio: ["ignore", "pipe", "pipe"] });
 }
 
-/** The visible top-level X windows of a process (by _NET_WM_PID). */
-export function windowsOf(pid: number): string[] {
+/** Whether the window manager manages `window`: tooltips and menus (override-redirect) it does not. */
+function managed(window: string): boolean {
   try {
-    return x11("xdotool", ["search", "--onlyvisible", "--pid", String(pid)])
+    return !/Override Redirect State:\s+yes/.test(x11("xwininfo", ["-id", window]));
+  } catch {
+    return false; // gone meanwhile
+  }
+}
+
+/**
+ * The visible top-level X windows of a process (by _NET_WM_PID) that the window manager
+ * manages: a tooltip shown while the pointer rests on a button is not a window of the app.
+ */
+export function windowsOf(pid: number): string[] {
+  let found: string[];
+  try {
+    found = x11("xdotool", ["search", "--onlyvisible", "--pid", String(pid)])
       .split("\n")
       .filter(Boolean);
   } catch {
     return []; // xdotool exits 1 when nothing matches
   }
+  return found.filter(managed);
 }
 
 /** The one visible window of the process; fails when there is none or several. */
