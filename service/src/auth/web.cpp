@@ -2,37 +2,11 @@
 
 #include <cctype>
 
+#include "util/percent_decode.h"
+
 namespace vantoro::auth {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> form_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out.push_back(static_cast<char>(hi * 16 + lo));
-      i += 2;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -54,9 +28,9 @@ std::optional<std::map<std::string, std::string>> parse_params(std::string_view 
     text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
     if (piece.empty()) continue;
     const auto eq = piece.find('=');
-    auto name = form_decode(piece.substr(0, eq));
-    auto value =
-        form_decode(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
+    auto name = percent_decode(piece.substr(0, eq), PlusSign::kSpace);
+    auto value = percent_decode(
+        eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1), PlusSign::kSpace);
     if (!name || !value) return std::nullopt;
     params.emplace(std::move(*name), std::move(*value));
   }

@@ -6,6 +6,7 @@
 
 #include "rpc/envelope.h"
 #include "rpc/error.h"
+#include "util/percent_decode.h"
 
 namespace vantoro::http {
 
@@ -25,31 +26,6 @@ Response envelope_response(int status, const rpc::Value& value) {
 
 Response error_response(const rpc::RpcError& error) {
   return envelope_response(error.status, rpc::to_record(error));
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view segment) {
-  std::string out;
-  out.reserve(segment.size());
-  for (std::size_t i = 0; i < segment.size(); ++i) {
-    if (segment[i] != '%') {
-      out.push_back(segment[i]);
-      continue;
-    }
-    if (i + 2 >= segment.size()) return std::nullopt;
-    const int hi = hex_value(segment[i + 1]);
-    const int lo = hex_value(segment[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
 }
 
 }  // namespace
