@@ -8,25 +8,10 @@ import {
   quitApp,
   startApp,
   stopApp,
-  typeInto,
   waitFor,
   waitForPath,
 } from "./lib/app";
-
-const SERVER = `http://127.0.0.1:${process.env.TEST_PORT ?? "18787"}`;
-/** The reference service's sample account: verified, with a username and interests. */
-const SAMPLE = {
-  email: "kofi@example.org",
-  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
-};
-
-async function serviceUp(): Promise<boolean> {
-  try {
-    return (await fetch(`${SERVER}/api/auth/get-session`)).ok;
-  } catch {
-    return false;
-  }
-}
+import { serviceUp, signInAsSampleReader } from "./lib/service";
 
 /** The rail's expanded state once the signed-in layout shows it. */
 const railExpanded = (run: AppRun) =>
@@ -52,12 +37,7 @@ describe("the navigation rail in the desktop shell", () => {
     }
     const home = freshHome();
     run = await startApp(home);
-    await run.session.execute(`location.assign("/sign-in")`);
-    await waitForPath(run, "/sign-in");
-    await typeInto(run.session, "Email", SAMPLE.email);
-    await typeInto(run.session, "Password", SAMPLE.password);
-    await press(run.session, "button", "Sign in");
-    await waitForPath(run, "/home");
+    await signInAsSampleReader(run);
 
     // The window is wide, so without a stored choice the rail starts expanded.
     expect(await innerWidth(run)).toBeGreaterThanOrEqual(1100);

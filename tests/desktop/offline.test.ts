@@ -4,23 +4,23 @@
 import {
   type AppRun,
   freshHome,
-  press,
   quitApp,
   readStateFile,
   startApp,
   stopApp,
-  typeInto,
   waitFor,
   waitForPath,
 } from "./lib/app";
-import { serviceControllable, serviceUp, startService, stopService } from "./lib/service";
+import {
+  serviceControllable,
+  serviceUp,
+  signInAsSampleReader,
+  startService,
+  stopService,
+} from "./lib/service";
 
-/** The reference service's sample account: verified, with a username and these interests. */
-const SAMPLE = {
-  email: "kofi@example.org",
-  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
-  follows: ["Literary", "Mystery", "Historical", "Science"],
-};
+/** The genres the reference service's sample reader follows. */
+const SAMPLE_FOLLOWS = ["Literary", "Mystery", "Historical", "Science"];
 
 /** The genre buttons of the interests view: name and whether it is followed. */
 const genres = (run: AppRun) =>
@@ -58,12 +58,7 @@ describe("the device copy of loaded data", () => {
     }
     const home = freshHome();
     run = await startApp(home);
-    await run.session.execute(`location.assign("/sign-in")`);
-    await waitForPath(run, "/sign-in");
-    await typeInto(run.session, "Email", SAMPLE.email);
-    await typeInto(run.session, "Password", SAMPLE.password);
-    await press(run.session, "button", "Sign in");
-    await waitForPath(run, "/home");
+    await signInAsSampleReader(run);
 
     await run.session.execute(`location.assign("/interests")`);
     await waitForPath(run, "/interests");
@@ -72,7 +67,7 @@ describe("the device copy of loaded data", () => {
       return found.length > 0 ? found : undefined;
     });
     const before = loaded.filter((g) => g.chosen).map((g) => g.name);
-    expect(sorted(before)).toEqual(sorted(SAMPLE.follows));
+    expect(sorted(before)).toEqual(sorted(SAMPLE_FOLLOWS));
     expect(await bannerShown(run)).toBeNull();
 
     // The cache is written to the shell's store shortly after it changes.

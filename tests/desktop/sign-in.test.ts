@@ -23,22 +23,7 @@ import {
   waitFor,
   waitForPath,
 } from "./lib/app";
-
-const SERVER = `http://127.0.0.1:${process.env.TEST_PORT ?? "18787"}`;
-
-/** Whether the reference service answers the session endpoint (it may still be starting). */
-async function serviceUp(): Promise<boolean> {
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    try {
-      if ((await fetch(`${SERVER}/api/auth/get-session`)).ok) return true;
-    } catch {
-      // Not listening (yet).
-    }
-    if (Date.now() > deadline) return false;
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-}
+import { SERVER, serviceUp } from "./lib/service";
 
 type Outcome<T> = ({ ok: true } & T) | { ok: false; error: string };
 
@@ -167,7 +152,7 @@ afterEach(async () => {
 
 describe("provider sign-in in the desktop shell", () => {
   test("the token lands in the keyring, survives a restart and is gone after signing out", async (ctx) => {
-    if (!(await serviceUp())) {
+    if (!(await serviceUp(15_000))) {
       ctx.skip(); // the reference service with its sign-in endpoints is not running
       return;
     }
@@ -238,7 +223,7 @@ const marked = (run: AppRun) =>
 
 describe("the sign-in screens in the desktop shell", () => {
   test("Google button → browser at the start page → callback → full load at /home, new session", async (ctx) => {
-    if (!(await serviceUp())) {
+    if (!(await serviceUp(15_000))) {
       ctx.skip();
       return;
     }

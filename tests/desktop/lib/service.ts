@@ -5,18 +5,40 @@
 import { spawn } from "node:child_process";
 import { openSync, readFileSync, writeFileSync } from "node:fs";
 import { connect } from "node:net";
+import { type AppRun, press, typeInto, waitForPath } from "./app";
 import { isAlive, sleep, waitForExit } from "./launch.mjs";
 
 export const SERVICE_PORT = Number(process.env.TEST_PORT ?? "18787");
 export const SERVER = `http://127.0.0.1:${SERVICE_PORT}`;
 
-/** Whether the service answers its session endpoint. */
-export async function serviceUp(): Promise<boolean> {
-  try {
-    return (await fetch(`${SERVER}/api/auth/get-session`)).ok;
-  } catch {
-    return false;
+/** Whether the service answers its session endpoint, asking again for up to `waitMs`. */
+export async function serviceUp(waitMs = 0): Promise<boolean> {
+  const deadline = Date.now() + waitMs;
+  for (;;) {
+    try {
+      if ((await fetch(`${SERVER}/api/auth/get-session`)).ok) return true;
+    } catch {
+      // Not listening (yet).
+    }
+    if (Date.now() >= deadline) return false;
+    await sleep(250);
   }
+}
+
+/** The reference service's sample account: verified, with a username and interests. */
+export const SAMPLE_READER = {
+  email: "kofi@example.org",
+  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
+};
+
+/** Signs the sample reader in through the sign-in screen and waits for the home screen. */
+export async function signInAsSampleReader(run: AppRun): Promise<void> {
+  await run.session.execute(`location.assign("/sign-in")`);
+  await waitForPath(run, "/sign-in");
+  await typeInto(run.session, "Email", SAMPLE_READER.email);
+  await typeInto(run.session, "Password", SAMPLE_READER.password);
+  await press(run.session, "button", "Sign in");
+  await waitForPath(run, "/home");
 }
 
 function setting(name: string): string | undefined {
