@@ -2,33 +2,24 @@
 // the welcome slides, sign-up, the verification link from the development outbox, sign-in,
 // username, interests and the home screen; a wrong password; a password reset.
 
-import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
-import { freshPage, settle } from "./pages";
+import { freshPage, serviceOffers, settle, signIn } from "./pages";
 
 const env = e2eEnvironment();
 let browser: Browser;
 
-/** Whether the service offers a procedure (an unknown one answers 404, a known one 401). */
-async function serviceOffers(procedure: string): Promise<boolean> {
-  const response = await fetch(`${env.serviceUrl}/rpc/${procedure.replace(".", "/")}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ json: {} }),
-  });
-  return response.status !== 404;
-}
+const offered = (procedure: string) => serviceOffers(env.serviceUrl, procedure);
 const outboxResponse = await fetch(`${env.serviceUrl}/dev/outbox`, {
   headers: { accept: "application/json" },
 });
 const accountsServed =
   outboxResponse.ok &&
-  (await serviceOffers("profile.suggestUsername")) &&
-  (await serviceOffers("profile.checkUsername")) &&
-  (await serviceOffers("profile.setUsername")) &&
-  (await serviceOffers("settings.interests")) &&
-  (await serviceOffers("settings.setInterests"));
+  (await offered("profile.suggestUsername")) &&
+  (await offered("profile.checkUsername")) &&
+  (await offered("profile.setUsername")) &&
+  (await offered("settings.interests")) &&
+  (await offered("settings.setInterests"));
 
 interface Mail {
   to: string;
@@ -48,12 +39,6 @@ async function mailedLink(to: string, kind: RegExp): Promise<string> {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   throw new Error(`no ${kind} mail to ${to} in the outbox`);
-}
-
-async function signIn(page: Page, email: string, password: string) {
-  await page.getByLabel("Email").fill(email);
-  await page.getByLabel("Password", { exact: true }).fill(password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
 }
 
 const reader = {

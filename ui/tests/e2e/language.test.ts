@@ -5,35 +5,18 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
-import { freshPage, settle } from "./pages";
+import { freshPage, SAMPLE_READER, sampleReaderSignsIn, settle, signIn } from "./pages";
 
 const env = e2eEnvironment();
-const sample = {
-  email: "kofi@example.org",
-  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
-};
 let browser: Browser;
-
-// The sample reader can sign in only when the service was started with the known password.
-const probe = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
-  method: "POST",
-  headers: { "content-type": "application/json", origin: env.appUrl },
-  body: JSON.stringify(sample),
-}).catch(() => null);
-const sampleSignsIn = probe?.ok === true;
-
-async function signIn(page: Page, password = sample.password) {
-  await page.getByLabel("Email").fill(sample.email);
-  await page.getByLabel("Password", { exact: true }).fill(password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
-}
+const sampleSignsIn = await sampleReaderSignsIn(env);
 
 /** The sample reader on the appearance screen, in English. */
 async function onAppearanceScreen(): Promise<Page> {
   const page = await freshPage(browser.context, env.appUrl);
   await page.goto(`${env.appUrl}/sign-in`);
   await settle(page, "/sign-in");
-  await signIn(page);
+  await signIn(page, SAMPLE_READER.email, SAMPLE_READER.password);
   await settle(page, "/home");
   await page.goto(`${env.appUrl}/appearance-settings`);
   await settle(page, "/appearance-settings");
@@ -88,7 +71,7 @@ describe.skipIf(!sampleSignsIn)("the interface language", () => {
     await page.goto(`${env.appUrl}/sign-in`);
     await settle(page, "/sign-in");
     expect(await documentLanguage(page)).toEqual({ lang: "ar", dir: "rtl" });
-    await page.locator("input[type=email]").fill(sample.email);
+    await page.locator("input[type=email]").fill(SAMPLE_READER.email);
     await page.locator("input[type=password]").first().fill("not-the-password");
     await page.locator("form button[type=submit]").click();
 

@@ -20,3 +20,36 @@ export async function freshPage(context: BrowserContext, appUrl: string): Promis
   await page.evaluate(() => window.localStorage.clear());
   return page;
 }
+
+/** Fills the sign-in form and submits it. */
+export async function signIn(page: Page, email: string, password: string) {
+  await page.getByLabel("Email").fill(email);
+  await page.getByLabel("Password", { exact: true }).fill(password);
+  await page.getByRole("button", { name: "Sign in", exact: true }).click();
+}
+
+/** The reference service's sample account: verified, with a username and interests. */
+export const SAMPLE_READER = {
+  email: "kofi@example.org",
+  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
+};
+
+/** Whether the sample reader can sign in (the service was started with the known password). */
+export async function sampleReaderSignsIn(env: { serviceUrl: string; appUrl: string }) {
+  const probe = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: env.appUrl },
+    body: JSON.stringify(SAMPLE_READER),
+  }).catch(() => null);
+  return probe?.ok === true;
+}
+
+/** Whether the service offers a procedure (an unknown one answers 404, a known one 401). */
+export async function serviceOffers(serviceUrl: string, procedure: string): Promise<boolean> {
+  const response = await fetch(`${serviceUrl}/rpc/${procedure.replace(".", "/")}`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ json: {} }),
+  });
+  return response.status !== 404;
+}

@@ -7,24 +7,13 @@ import { execFileSync } from "node:child_process";
 import type { Page, Response } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
-import { settle } from "./pages";
+import { freshPage, SAMPLE_READER, sampleReaderSignsIn, settle, signIn } from "./pages";
 
 const env = e2eEnvironment();
 const serviceBin = process.env.E2E_SERVICE_BIN;
-const sample = {
-  email: "kofi@example.org",
-  password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
-};
 const title = "We've updated our policies";
 let browser: Browser;
-
-// The sample reader can sign in only when the service was started with the known password.
-const probe = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
-  method: "POST",
-  headers: { "content-type": "application/json", origin: env.appUrl },
-  body: JSON.stringify(sample),
-}).catch(() => null);
-const sampleSignsIn = probe?.ok === true;
+const sampleSignsIn = await sampleReaderSignsIn(env);
 
 /** Publishes a policy version (`document:version[:blocking]`) into the running service's data. */
 function publish(release: string) {
@@ -55,16 +44,11 @@ async function statusFrom(response: Response): Promise<StatusAnswer> {
  * once the gate has read the status from the service; that answer is returned.
  */
 async function signedInAtHome(): Promise<{ page: Page; status: StatusAnswer }> {
-  await browser.context.clearCookies();
-  const page = await browser.context.newPage();
-  await page.goto(`${env.appUrl}/get-app`);
-  await page.evaluate(() => window.localStorage.clear());
+  const page = await freshPage(browser.context, env.appUrl);
   await page.goto(`${env.appUrl}/sign-in`);
   await settle(page, "/sign-in");
   const statusRead = page.waitForResponse(isStatusRead, { timeout: 30_000 });
-  await page.getByLabel("Email").fill(sample.email);
-  await page.getByLabel("Password", { exact: true }).fill(sample.password);
-  await page.getByRole("button", { name: "Sign in", exact: true }).click();
+  await signIn(page, SAMPLE_READER.email, SAMPLE_READER.password);
   await settle(page, "/home");
   return { page, status: await statusFrom(await statusRead) };
 }
@@ -99,7 +83,7 @@ async function acceptEverything() {
   const signIn = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
     method: "POST",
     headers: { "content-type": "application/json", origin: env.appUrl },
-    body: JSON.stringify(sample),
+    body: JSON.stringify(SAMPLE_READER),
   });
   const cookie = signIn.headers
     .getSetCookie()

@@ -4,24 +4,17 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
+import { serviceOffers } from "./pages";
 
 const env = e2eEnvironment();
 let browser: Browser;
 let page: Page;
 
-/** Whether the service offers a procedure (an unknown one answers 404, a known one 401). */
-async function serviceOffers(procedure: string): Promise<boolean> {
-  const response = await fetch(`${env.serviceUrl}/rpc/${procedure.replace(".", "/")}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ json: {} }),
-  });
-  return response.status !== 404;
-}
+const offered = (procedure: string) => serviceOffers(env.serviceUrl, procedure);
 const accountSetUp =
-  (await serviceOffers("settings.interests")) &&
-  (await serviceOffers("profile.setUsername")) &&
-  (await serviceOffers("settings.setInterests"));
+  (await offered("settings.interests")) &&
+  (await offered("profile.setUsername")) &&
+  (await offered("settings.setInterests"));
 
 beforeAll(async () => {
   browser = await launchBrowser();
