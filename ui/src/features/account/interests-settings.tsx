@@ -7,6 +7,7 @@ import { useTranslation } from "react-i18next";
 import { LoadError } from "@/components/load-error";
 import { PageHeader } from "@/components/page-header";
 import { useRpc } from "@/features/shell/context";
+import { interestsQuery } from "@/features/shell/interests";
 import type { Interests } from "@/lib/rpc";
 import { GenreChipPlaceholders, GenreChips } from "./genre-chips";
 import { useInterestsSaver } from "./interests-saves";
@@ -32,10 +33,7 @@ export function InterestsSettingsScreen() {
   const rpc = useRpc();
   const queryClient = useQueryClient();
   const interestsKey = rpc.settings.interests.key();
-  const interests = useQuery({
-    queryKey: interestsKey,
-    queryFn: ({ signal }) => rpc.settings.interests({ signal }),
-  });
+  const interests = useQuery(interestsQuery(rpc));
   const [refusal, setRefusal] = useState<"keepOne" | "max" | null>(null);
   const saver = useInterestsSaver((message) =>
     errorNotice(t("web:settingsPage.saveFailed"), message || t("common.tryAgain")),

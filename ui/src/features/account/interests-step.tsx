@@ -7,6 +7,7 @@ import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { LoadError } from "@/components/load-error";
 import { useRpc } from "@/features/shell/context";
+import { interestsQuery } from "@/features/shell/interests";
 import { AuthFrame, accentText, FrameButton } from "./auth-frame";
 import { GenreChips } from "./genre-chips";
 
@@ -27,10 +28,7 @@ export function InterestsStepScreen() {
   const queryClient = useQueryClient();
   const navigate = useNavigate();
   const interestsKey = rpc.settings.interests.key();
-  const interests = useQuery({
-    queryKey: interestsKey,
-    queryFn: ({ signal }) => rpc.settings.interests({ signal }),
-  });
+  const interests = useQuery(interestsQuery(rpc));
 
   // Earlier selections are not shown: the choice starts empty.
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
