@@ -22,16 +22,15 @@ import {
 /** The genres the reference service's sample reader follows. */
 const SAMPLE_FOLLOWS = ["Literary", "Mystery", "Historical", "Science"];
 
-/** The genre buttons of the interests view: name and whether it is followed. */
-const genres = (run: AppRun) =>
-  run.session.execute(
-    `return [...document.querySelectorAll('button[aria-pressed]')]
-       .map((b) => ({ name: b.textContent.trim(), chosen: b.getAttribute("aria-pressed") === "true" }))`,
-  ) as Promise<{ name: string; chosen: boolean }[]>;
-
-/** The followed genres' names, in the screen's order (the catalogue's). */
-const followed = async (run: AppRun) =>
-  (await genres(run)).filter((g) => g.chosen).map((g) => g.name);
+/** The names of the followed genres the interests view shows, once it shows any, in its order. */
+const followed = (run: AppRun, what: string) =>
+  waitFor(what, async () => {
+    const names = (await run.session.execute(
+      `return [...document.querySelectorAll('button[aria-pressed="true"]')]
+         .map((b) => b.textContent.trim())`,
+    )) as string[];
+    return names.length > 0 ? names : undefined;
+  });
 const sorted = (names: string[]) => [...names].sort();
 
 const bannerShown = (run: AppRun) =>
@@ -62,11 +61,7 @@ describe("the device copy of loaded data", () => {
 
     await run.session.execute(`location.assign("/interests")`);
     await waitForPath(run, "/interests");
-    const loaded = await waitFor("the genres from the service", async () => {
-      const found = await genres(run as AppRun);
-      return found.length > 0 ? found : undefined;
-    });
-    const before = loaded.filter((g) => g.chosen).map((g) => g.name);
+    const before = await followed(run, "the genres from the service");
     expect(sorted(before)).toEqual(sorted(SAMPLE_FOLLOWS));
     expect(await bannerShown(run)).toBeNull();
 
@@ -92,12 +87,7 @@ describe("the device copy of loaded data", () => {
       run = await startApp(home);
       await run.session.execute(`location.assign("/interests")`);
       await waitForPath(run, "/interests");
-      expect(
-        await waitFor("the genres from the device", async () => {
-          const names = await followed(run as AppRun);
-          return names.length > 0 ? names : undefined;
-        }),
-      ).toEqual(before);
+      expect(await followed(run, "the genres from the device")).toEqual(before);
       expect(await waitFor("the offline banner", () => bannerShown(run as AppRun))).toBe(
         "You're offline. Showing what's already on this device.",
       );
