@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests: the reference service with a fresh seeded database, the built interface
 # (ui/dist, built by test.sh for SERVER_URL=http://127.0.0.1:$TEST_PORT) on a static server,
-# and the tests in ui/tests/e2e driving Chromium. JUnit goes to $RESULTS_DIR/e2e.xml.
+# and the tests in ui/tests/e2e driving Chromium (extra arguments go to Vitest, e.g. a file or -t
+# "name"). JUnit goes to $RESULTS_DIR/e2e.xml.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 TEST_PORT="${TEST_PORT:-18787}"
@@ -59,7 +60,7 @@ wait_for_port "$E2E_STATIC_PORT" 15 || setup_failed "the static server did not s
 
 cd "$ROOT/ui"
 E2E_APP_URL="$app_url" E2E_SERVICE_URL="$service_url" E2E_DATA_DIR="$work/data" E2E_SERVICE_BIN="$service_bin" \
-  node node_modules/vitest/vitest.mjs run --config vitest.e2e.config.ts
+  node node_modules/vitest/vitest.mjs run --config vitest.e2e.config.ts "$@"
 rc=$?
 if [ $rc -ne 0 ]; then
   log "service log (last lines):"
