@@ -1,6 +1,10 @@
 import { Check } from "lucide-react";
+import { useGenreName } from "@/lib/genre-names";
 
-/** One toggle chip per genre, pressed when chosen. */
+/**
+ * One toggle chip per genre, pressed when chosen. The chip shows the genre's name in the reader's
+ * language; `isChosen` and `onToggle` receive the service's own name.
+ */
 export function GenreChips({
   genres,
   isChosen,
@@ -15,6 +19,7 @@ export function GenreChips({
   label: string;
   disabled?: boolean;
 }) {
+  const genreName = useGenreName();
   return (
     // biome-ignore lint/a11y/useSemanticElements: a group of toggle buttons, not form fields
     <div role="group" aria-label={label} className="flex flex-wrap gap-2">
@@ -34,7 +39,7 @@ export function GenreChips({
             }`}
           >
             {chosen && <Check aria-hidden="true" className="size-4" />}
-            {genre}
+            {genreName(genre)}
           </button>
         );
       })}
