@@ -5,10 +5,13 @@ import { Instant, toInstant } from "@/lib/instant";
 import { rpc } from "@/lib/rpc-client";
 import {
   clearPersistedSnapshot,
+  fitSnapshot,
   PERSISTED_CACHE_KEY,
   persistQueryCache,
   type Snapshot,
   type SnapshotStorage,
+  takeSnapshot,
+  utf8Length,
 } from "./persister";
 import { createQueryClient } from "./policy";
 
@@ -190,34 +193,91 @@ describe("saving", () => {
     return { device, client };
   }
 
-  it("writes successful reads and waiting actions, never the session or failed or pending reads", async () => {
-    const { device, client } = await started();
-    client.setQueryData(["auth", "session"], { user: { id: "u1" } });
-    client.setQueryData([["auth", "whatever"], { type: "query" }], 1);
-    client.setQueryData(workKey, { id: "w1" });
-    void client
-      .fetchQuery({ queryKey: ["pending"], queryFn: () => new Promise(() => {}) })
-      .catch(() => {});
-    void client
-      .fetchQuery({
-        queryKey: ["failed"],
-        queryFn: () => Promise.reject(new Error("x")),
-        retry: false,
-      })
-      .catch(() => {});
-    await vi.advanceTimersByTimeAsync(5_000);
+  describe("which reads are written", () => {
+    const fail = () => Promise.reject(new Error("service down"));
 
-    const saved = device.stored() as Snapshot;
-    expect(saved.buster).toBe("");
-    expect(saved.clientState.queries.map((q) => q.queryKey)).toEqual([workKey]);
-    expect(saved.clientState.queries[0]?.queryHash).toBe(
-      '[["catalog","getWork"],{"input":{"id":"w1"},"type":"query"}]',
-    );
-    for (const write of device.writes()) {
-      for (const q of write.clientState.queries) {
-        expect(JSON.stringify(q.queryKey)).not.toMatch(/auth|pending|failed/);
-      }
+    /** Fetches `key` once successfully (when `hadData`) and then once more with `second`. */
+    async function read(
+      client: QueryClient,
+      key: readonly unknown[],
+      hadData: boolean,
+      second: () => Promise<unknown>,
+    ) {
+      if (hadData) await client.fetchQuery({ queryKey: key, queryFn: async () => ({ seen: key }) });
+      await client
+        .fetchQuery({ queryKey: key, queryFn: second, retry: false, staleTime: 0 })
+        .catch(() => {});
     }
+
+    it.each([
+      ["a successful read", workKey, true, async () => ({ seen: "fresh" }), { seen: "fresh" }],
+      ["a read whose refetch failed keeps the data it had", workKey, true, fail, { seen: workKey }],
+      ["a read that failed without ever having data", ["failed"], false, fail, null],
+      ["the session", ["auth", "session"], true, async () => ({ user: "u1" }), null],
+      ["the session after a failed refetch", ["auth", "session"], true, fail, null],
+      [
+        "a key under an auth procedure",
+        [["auth", "whatever"], { type: "query" }],
+        true,
+        fail,
+        null,
+      ],
+    ])("%s", async (_name, key, hadData, second, written) => {
+      const { device, client } = await started();
+      await read(client, key, hadData, second);
+      await vi.advanceTimersByTimeAsync(5_000);
+      const saved = (device.stored() as Snapshot | null)?.clientState.queries ?? [];
+      const entry = saved.find((q) => JSON.stringify(q.queryKey) === JSON.stringify(key));
+      expect(entry?.state.data ?? null).toEqual(written);
+      // No write ever held what must not be written.
+      if (written === null) {
+        for (const write of device.writes()) {
+          expect(write.clientState.queries.map((q) => JSON.stringify(q.queryKey))).not.toContain(
+            JSON.stringify(key),
+          );
+        }
+      }
+    });
+
+    it("never writes a read that is still pending", async () => {
+      const { device, client } = await started();
+      client.setQueryData(workKey, { id: "w1" });
+      void client
+        .fetchQuery({ queryKey: ["pending"], queryFn: () => new Promise(() => {}) })
+        .catch(() => {});
+      await vi.advanceTimersByTimeAsync(5_000);
+      const saved = device.stored() as Snapshot;
+      expect(saved.buster).toBe("");
+      expect(saved.clientState.queries.map((q) => q.queryKey)).toEqual([workKey]);
+      expect(saved.clientState.queries[0]?.queryHash).toBe(
+        '[["catalog","getWork"],{"input":{"id":"w1"},"type":"query"}]',
+      );
+    });
+
+    it("brings back data whose last refetch failed as stale data, fetched again when shown", async () => {
+      const { device, client } = await started();
+      await read(client, workKey, true, fail);
+      expect(client.getQueryState(workKey)?.status).toBe("error");
+      await vi.advanceTimersByTimeAsync(5_000);
+
+      const next = createQueryClient();
+      await persistQueryCache(next, {
+        storage: memoryStorage(JSON.stringify(device.stored())).storage,
+      }).restored;
+      expect(next.getQueryState(workKey)).toMatchObject({
+        status: "success",
+        data: { seen: workKey },
+        error: null,
+        isInvalidated: true,
+      });
+      const fn = vi.fn().mockResolvedValue({ seen: "again" });
+      const observer = new QueryObserver(next, { queryKey: workKey, queryFn: fn });
+      const stop = observer.subscribe(() => {});
+      await vi.advanceTimersByTimeAsync(0);
+      expect(fn).toHaveBeenCalledTimes(1);
+      expect(observer.getCurrentResult().data).toEqual({ seen: "again" });
+      stop();
+    });
   });
 
   it("turns 50 changes within one second into at most two writes, the last with the final state", async () => {
@@ -298,6 +358,90 @@ describe("saving", () => {
     expect(device.stored()).toBeNull();
     const written = device.writes().map((w) => w.clientState.queries[0]?.state.data);
     expect(written).not.toContain(3);
+  });
+});
+
+describe("size limit", () => {
+  const bytes = (text: string) => new TextEncoder().encode(text).length;
+  // Arabic text: two bytes per letter in UTF-8, so counting letters would keep too much.
+  const page = (n: number) => ({ n, body: "كتاب ".repeat(40) });
+  const bookKey = (n: number) => rpc.catalog.getWork.key({ id: `w${n}` });
+
+  /** Five entries read one minute apart (w1 oldest) and one action waiting for the network. */
+  function filled() {
+    const client = createQueryClient();
+    for (const n of [3, 1, 5, 2, 4]) {
+      client.setQueryData(bookKey(n), page(n), { updatedAt: NOW - (10 - n) * 60_000 });
+    }
+    client.getMutationCache().build(
+      client,
+      { mutationKey: rpc.library.setStatus.mutationKey(), mutationFn: vi.fn() },
+      {
+        context: undefined,
+        data: undefined,
+        error: null,
+        failureCount: 0,
+        failureReason: null,
+        isPaused: true,
+        status: "pending",
+        variables: { workId: "w1", status: "finished" },
+        submittedAt: NOW - 20 * 60_000,
+      },
+    );
+    return client;
+  }
+  const keptIds = (text: string) =>
+    (JSON.parse(text) as Snapshot).clientState.queries.map(
+      (q) => (q.state.data as { n: number }).n,
+    );
+
+  it("writes a snapshot within the limit as it is", () => {
+    const snapshot = takeSnapshot(filled(), NOW);
+    const whole = fitSnapshot(snapshot, 1 << 20);
+    expect(whole.dropped).toBe(0);
+    expect(keptIds(whole.text).sort()).toEqual([1, 2, 3, 4, 5]);
+  });
+
+  it("leaves out the entries with the oldest data until the text fits, keeping waiting actions", () => {
+    const snapshot = takeSnapshot(filled(), NOW);
+    const whole = bytes(fitSnapshot(snapshot, 1 << 20).text);
+    const entry = bytes(JSON.stringify(snapshot.clientState.queries[0]));
+    // Room for three entries and a half.
+    const budget = whole - 1.5 * entry;
+    const fitted = fitSnapshot(snapshot, budget);
+    expect(fitted.dropped).toBe(2);
+    expect(bytes(fitted.text)).toBeLessThanOrEqual(budget);
+    expect(keptIds(fitted.text).sort()).toEqual([3, 4, 5]);
+    expect((JSON.parse(fitted.text) as Snapshot).clientState.mutations).toHaveLength(1);
+
+    // Too small for any entry: the waiting action is still written.
+    const none = JSON.parse(fitSnapshot(snapshot, 10).text) as Snapshot;
+    expect(none.clientState.queries).toEqual([]);
+    expect(none.clientState.mutations[0]?.state.variables).toMatchObject({ workId: "w1" });
+  });
+
+  it("trims when writing, so the stored copy never exceeds the limit", async () => {
+    const device = memoryStorage();
+    const client = filled();
+    const snapshot = takeSnapshot(client, NOW);
+    const budget = bytes(fitSnapshot(snapshot, 1 << 20).text) - 10;
+    await persistQueryCache(client, { storage: device.storage, budget }).restored;
+    client.setQueryData(bookKey(6), page(6));
+    await vi.advanceTimersByTimeAsync(2_000);
+    const stored = JSON.stringify(device.stored());
+    expect(bytes(stored)).toBeLessThanOrEqual(budget);
+    // The newest read stays; the two oldest made room for it.
+    expect(keptIds(stored).sort()).toEqual([3, 4, 5, 6]);
+  });
+
+  it.each([
+    ["plain", "reading"],
+    ["Arabic", "قراءة"],
+    ["Yoruba with tone marks", "kíkà ìwé"],
+    ["a face outside the basic plane", "📚 ok"],
+    ["Chinese", "读书"],
+  ])("counts UTF-8 bytes of %s text", (_name, text) => {
+    expect(utf8Length(text)).toBe(bytes(text));
   });
 });
 

@@ -20,6 +20,11 @@ export const PERSISTED_CACHE_MAX_AGE_MS = 604_800_000;
 export const PERSIST_THROTTLE_MS = 1000;
 /** The cache version text; a snapshot of another version is deleted at start. */
 export const CACHE_VERSION = "";
+/**
+ * The most the stored snapshot text may take, in UTF-8 bytes (8 MiB): above it the entries with
+ * the oldest data are left out when writing, so that a start never has to restore more.
+ */
+export const PERSISTED_CACHE_MAX_BYTES = 8 * 1024 * 1024;
 
 export interface Snapshot {
   buster: string;
@@ -46,9 +51,35 @@ export function isAuthKey(key: QueryKey): boolean {
   return first === "auth" || (Array.isArray(first) && first[0] === "auth");
 }
 
-/** Only successful reads, never the session. */
+/**
+ * Every read that holds data, never the session: a read whose last refetch failed keeps the
+ * data it had (saved as stale); a read that never had data is not written.
+ */
 export function shouldPersistQuery(query: Query): boolean {
-  return query.state.status === "success" && !isAuthKey(query.queryKey);
+  if (isAuthKey(query.queryKey)) return false;
+  return query.state.status === "success" || query.state.data !== undefined;
+}
+
+type SavedQuery = DehydratedState["queries"][number];
+
+/**
+ * A read whose last refetch failed is saved as the data it still holds, marked stale: restored,
+ * it shows that data and is fetched again, instead of coming back as a failure.
+ */
+function asSavedData(entry: SavedQuery): SavedQuery {
+  if (entry.state.status !== "error") return entry;
+  return {
+    ...entry,
+    state: {
+      ...entry.state,
+      status: "success",
+      fetchStatus: "idle",
+      error: null,
+      fetchFailureCount: 0,
+      fetchFailureReason: null,
+      isInvalidated: true,
+    },
+  };
 }
 
 /** Only actions waiting for the network. */
@@ -57,13 +88,14 @@ export function shouldPersistMutation(mutation: Mutation): boolean {
 }
 
 export function takeSnapshot(client: QueryClient, now: number): Snapshot {
+  const { queries, mutations } = dehydrate(client, {
+    shouldDehydrateQuery: shouldPersistQuery,
+    shouldDehydrateMutation: shouldPersistMutation,
+  });
   return {
     buster: CACHE_VERSION,
     timestamp: now,
-    clientState: dehydrate(client, {
-      shouldDehydrateQuery: shouldPersistQuery,
-      shouldDehydrateMutation: shouldPersistMutation,
-    }),
+    clientState: { queries: queries.map(asSavedData), mutations },
   };
 }
 
@@ -79,6 +111,60 @@ function plainJson(_name: string, value: unknown): unknown {
 
 export function snapshotText(snapshot: Snapshot): string {
   return JSON.stringify(snapshot, plainJson);
+}
+
+/** The UTF-8 length of `text`, counted without encoding it. */
+export function utf8Length(text: string): number {
+  let bytes = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code < 0x80) continue;
+    if (code < 0x800) bytes += 1;
+    else if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.length) {
+      // A surrogate pair: two units, four bytes.
+      i += 1;
+      bytes += 2;
+    } else bytes += 2;
+  }
+  return bytes;
+}
+
+export interface FittedSnapshot {
+  /** The text to store. */
+  text: string;
+  /** How many saved entries were left out to fit. */
+  dropped: number;
+}
+
+/**
+ * The snapshot's text within `budget` UTF-8 bytes: when it is larger, the saved entries with the
+ * oldest data (`dataUpdatedAt`) are left out until it fits. Waiting actions are always kept.
+ */
+export function fitSnapshot(
+  snapshot: Snapshot,
+  budget: number = PERSISTED_CACHE_MAX_BYTES,
+): FittedSnapshot {
+  const text = snapshotText(snapshot);
+  // At most three bytes per UTF-16 unit: most snapshots need no counting at all.
+  if (text.length * 3 <= budget) return { text, dropped: 0 };
+  let total = utf8Length(text);
+  if (total <= budget) return { text, dropped: 0 };
+  const { queries } = snapshot.clientState;
+  // Each entry's share of the text: its own JSON and the comma after it.
+  const sizes = queries.map((entry) => utf8Length(JSON.stringify(entry, plainJson) ?? "") + 1);
+  const updatedAt = (index: number) => queries[index]?.state.dataUpdatedAt ?? 0;
+  const oldestFirst = queries.map((_, index) => index).sort((a, b) => updatedAt(a) - updatedAt(b));
+  const dropped = new Set<number>();
+  for (const index of oldestFirst) {
+    if (total <= budget) break;
+    dropped.add(index);
+    total -= sizes[index] ?? 0;
+  }
+  const kept = queries.filter((_, index) => !dropped.has(index));
+  return {
+    text: snapshotText({ ...snapshot, clientState: { ...snapshot.clientState, queries: kept } }),
+    dropped: dropped.size,
+  };
 }
 
 export class UnreadableSnapshotError extends Error {
@@ -138,14 +224,15 @@ export interface SnapshotWriter {
 /**
  * Serialised, throttled writes: one at a time; a request made while a write runs or within
  * `interval` after the last one finished waits, and only the newest waiting snapshot is then
- * written. A snapshot without entries or actions deletes the stored value instead. Failed
- * writes are dropped.
+ * written. A snapshot without entries or actions deletes the stored value instead; one larger
+ * than `budget` bytes leaves out its oldest entries. Failed writes are dropped.
  */
 export function createSnapshotWriter(
   storage: SnapshotStorage,
-  options: { interval?: number; now?: () => number } = {},
+  options: { interval?: number; now?: () => number; budget?: number } = {},
 ): SnapshotWriter {
   const interval = options.interval ?? PERSIST_THROTTLE_MS;
+  const budget = options.budget ?? PERSISTED_CACHE_MAX_BYTES;
   const now = options.now ?? Date.now;
   let waiting: Snapshot | null = null;
   let running: Promise<void> | null = null;
@@ -157,7 +244,7 @@ export function createSnapshotWriter(
     if (queries.length === 0 && mutations.length === 0) {
       return storage.delete(PERSISTED_CACHE_KEY);
     }
-    return storage.set(PERSISTED_CACHE_KEY, snapshotText(snapshot));
+    return storage.set(PERSISTED_CACHE_KEY, fitSnapshot(snapshot, budget).text);
   }
 
   function pump(): void {
@@ -264,6 +351,8 @@ export interface PersistenceOptions {
   storage?: SnapshotStorage;
   now?: () => number;
   interval?: number;
+  /** The stored snapshot's size limit in bytes (`PERSISTED_CACHE_MAX_BYTES` by default). */
+  budget?: number;
 }
 
 const started = new WeakMap<QueryClient, CachePersistence>();
@@ -281,7 +370,11 @@ export function persistQueryCache(
 
   const storage = options.storage ?? deviceStorage;
   const now = options.now ?? Date.now;
-  const writer = createSnapshotWriter(storage, { interval: options.interval, now });
+  const writer = createSnapshotWriter(storage, {
+    interval: options.interval,
+    now,
+    budget: options.budget,
+  });
   const listeners = new Set<() => void>();
   let restoring = true;
   let stopped = false;
