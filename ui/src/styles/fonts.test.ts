@@ -18,17 +18,13 @@ describe("font faces", () => {
     }
   });
 
-  it.each(["Figtree", "IBM Plex Sans", "EB Garamond"])(
-    "%s draws Arabic script with an Arabic face",
-    (family) => {
-      const arabic = faces.filter(
-        (f) =>
-          prop(f, "font-family") === `"${family}"` &&
-          prop(f, "unicode-range").startsWith("U+0600-06FF"),
-      );
-      expect(arabic.length).toBeGreaterThan(0);
-      for (const face of arabic)
-        expect(prop(face, "src")).toMatch(/arabic-arabic-\d+-normal\.woff2/);
-    },
-  );
+  it.each(["Inter", "Noto Serif"])("%s draws Arabic script with an Arabic face", (family) => {
+    const arabic = faces.filter(
+      (f) =>
+        prop(f, "font-family") === `"${family}"` &&
+        prop(f, "unicode-range").startsWith("U+0600-06FF"),
+    );
+    expect(arabic.length).toBeGreaterThan(0);
+    for (const face of arabic) expect(prop(face, "src")).toMatch(/arabic-arabic-\d+-normal\.woff2/);
+  });
 });
