@@ -12,8 +12,11 @@ export {
   type OfflineListener,
   type PlatformEvents,
   PROBE_TIMEOUT_MS,
+  RECHECK_FIRST_MS,
+  RECHECK_MAX_MS,
   type Reachability,
   type ReachabilityDeps,
+  recheckDelay,
 } from "./reachability";
 
 /** The platform's own network flag (not the reachability of the service). */
@@ -27,6 +30,7 @@ export const reachability: Reachability = createReachability({
   platformOnline,
   now: () => Date.now(),
   events: typeof window === "undefined" ? null : window,
+  visible: () => typeof document === "undefined" || document.visibilityState !== "hidden",
 });
 
 /** Whether the client is offline (see `Reachability.isOffline`). */

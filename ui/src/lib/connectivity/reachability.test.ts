@@ -1,13 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../../../tests/fake-bridge";
-import { CHECK_FRESHNESS_MS, createReachability, type Reachability } from "./reachability";
+import {
+  CHECK_FRESHNESS_MS,
+  createReachability,
+  RECHECK_MAX_MS,
+  type Reachability,
+} from "./reachability";
 
 interface Setup {
   reachability: Reachability;
   /** Probes started so far; settle them with `answer`. */
-  probes: Array<{ resolve(value: boolean): void; reject(error: Error): void }>;
+  probes: Array<{ resolve(value: boolean): void; reject(error: Error): void; at: number }>;
   events: EventTarget;
   setPlatformOnline(value: boolean): void;
+  setVisible(value: boolean): void;
   told: boolean[];
 }
 
@@ -15,15 +21,17 @@ function setup(desktop = true): Setup {
   const probes: Setup["probes"] = [];
   const events = new EventTarget();
   let online = true;
+  let visible = true;
   const reachability = createReachability({
     desktop: () => desktop,
     probe: () =>
       new Promise<boolean>((resolve, reject) => {
-        probes.push({ resolve, reject });
+        probes.push({ resolve, reject, at: Date.now() });
       }),
     platformOnline: () => online,
     now: () => Date.now(),
     events,
+    visible: () => visible,
   });
   return {
     reachability,
@@ -31,6 +39,9 @@ function setup(desktop = true): Setup {
     events,
     setPlatformOnline: (value) => {
       online = value;
+    },
+    setVisible: (value) => {
+      visible = value;
     },
     told: [],
   };
@@ -52,7 +63,7 @@ describe("reachability checks", () => {
     const s = setup();
     s.reachability.subscribe((offline) => s.told.push(offline));
     expect(s.probes).toHaveLength(1);
-    s.probes[0]?.resolve(false);
+    s.probes[0]?.resolve(true);
     await settle();
 
     vi.advanceTimersByTime(5_000);
@@ -60,9 +71,9 @@ describe("reachability checks", () => {
     vi.advanceTimersByTime(9_000);
     s.reachability.subscribe(() => {});
     expect(s.probes).toHaveLength(1);
-    // Told once, on the change to offline.
-    expect(s.told).toEqual([true]);
-    expect(s.reachability.offline()).toBe(true);
+    // Nothing changed, so nobody was told.
+    expect(s.told).toEqual([]);
+    expect(s.reachability.offline()).toBe(false);
   });
 
   it("joins the running probe instead of starting a second one", async () => {
@@ -211,5 +222,110 @@ describe("the interface's reachability", () => {
     } finally {
       bridge.uninstall();
     }
+  });
+});
+
+describe("coming back online by itself", () => {
+  /** Subscribes, and lets the service answer `false` to every probe for `ms`. */
+  async function offlineFor(s: Setup, ms: number) {
+    const end = Date.now() + ms;
+    let answered = 0;
+    while (Date.now() < end) {
+      for (; answered < s.probes.length; answered += 1) s.probes[answered]?.resolve(false);
+      await vi.advanceTimersByTimeAsync(Math.min(500, end - Date.now()));
+    }
+    for (; answered < s.probes.length; answered += 1) s.probes[answered]?.resolve(false);
+    await settle();
+  }
+  const gaps = (s: Setup) => s.probes.slice(1).map((p, i) => p.at - (s.probes[i]?.at ?? 0));
+
+  it("checks again while offline after 2, 4 and 8 seconds, then every 15", async () => {
+    const s = setup();
+    s.reachability.subscribe((offline) => s.told.push(offline));
+    await offlineFor(s, 60_000);
+    // Each wait runs from when the previous check finished (here: at once).
+    expect(gaps(s).slice(0, 6)).toEqual([2_000, 4_000, 8_000, 15_000, 15_000, 15_000]);
+    expect(s.told).toEqual([true]);
+
+    // The service answers: online, told once, and no more checks on the schedule.
+    await vi.advanceTimersByTimeAsync(RECHECK_MAX_MS);
+    s.probes.at(-1)?.resolve(true);
+    await settle();
+    expect(s.told).toEqual([true, false]);
+    const count = s.probes.length;
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(s.probes).toHaveLength(count);
+  });
+
+  it("starts the schedule from two seconds again after being back online", async () => {
+    const s = setup();
+    s.reachability.subscribe(() => {});
+    await offlineFor(s, 30_000);
+    void s.reachability.checkNow();
+    s.probes.at(-1)?.resolve(true);
+    await settle();
+
+    const before = s.probes.length;
+    void s.reachability.checkNow();
+    s.probes.at(-1)?.resolve(false);
+    await settle();
+    await vi.advanceTimersByTimeAsync(1_999);
+    expect(s.probes).toHaveLength(before + 1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(s.probes).toHaveLength(before + 2);
+  });
+
+  it.each([
+    ["the window getting focus checks", "focus", true, 1],
+    ["the page becoming visible checks", "visibilitychange", true, 1],
+    ["the page becoming hidden does not check", "visibilitychange", false, 0],
+  ])("while offline, %s at once", async (_name, type, visible, extra) => {
+    const s = setup();
+    s.reachability.subscribe((offline) => s.told.push(offline));
+    s.probes[0]?.resolve(false);
+    await settle();
+    vi.advanceTimersByTime(500); // the last check is fresh
+
+    s.setVisible(visible);
+    s.events.dispatchEvent(new Event(type));
+    expect(s.probes).toHaveLength(1 + extra);
+    s.probes[1]?.resolve(true);
+    await settle();
+    expect(s.reachability.offline()).toBe(extra === 0);
+  });
+
+  it("does not check on focus while reachable: the 15 second freshness holds", async () => {
+    const s = setup();
+    s.reachability.subscribe(() => {});
+    s.probes[0]?.resolve(true);
+    await settle();
+    s.events.dispatchEvent(new Event("focus"));
+    s.reachability.subscribe(() => {});
+    await vi.advanceTimersByTimeAsync(CHECK_FRESHNESS_MS - 1);
+    expect(s.probes).toHaveLength(1);
+  });
+
+  it("stops checking when the last subscriber leaves, and a watcher alone never checks", async () => {
+    const s = setup();
+    const watched: boolean[] = [];
+    s.reachability.watch((offline) => watched.push(offline));
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(s.probes).toHaveLength(0);
+
+    const leave = s.reachability.subscribe(() => {});
+    s.probes[0]?.resolve(false);
+    await settle();
+    expect(watched).toEqual([true]);
+    leave();
+    await vi.advanceTimersByTimeAsync(60_000);
+    s.events.dispatchEvent(new Event("focus"));
+    expect(s.probes).toHaveLength(1);
+
+    // A new subscriber resumes the checks, and the watcher hears the way back.
+    s.reachability.subscribe(() => {});
+    await vi.advanceTimersByTimeAsync(RECHECK_MAX_MS);
+    s.probes.at(-1)?.resolve(true);
+    await settle();
+    expect(watched).toEqual([true, false]);
   });
 });

@@ -3,8 +3,13 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Toaster } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createReachability } from "@/lib/connectivity/reachability";
 import { RpcError } from "@/lib/rpc";
-import { createReadFailureHandler, type ReadFailureDeps } from "./failure-handler";
+import {
+  createReadFailureHandler,
+  type ReadFailureDeps,
+  refetchWhenReachable,
+} from "./failure-handler";
 import { createQueryClient } from "./policy";
 
 const failure = (code: string, status: number, message = "") =>
@@ -109,6 +114,63 @@ describe("failed cached reads", () => {
     await s.settled();
     expect(s.deps.onUnauthorized).not.toHaveBeenCalled();
     expect(s.notices).toEqual([]);
+  });
+});
+
+describe("back online", () => {
+  it("fetches again the reads on screen that are stale or failed, and nothing else", async () => {
+    const client = createQueryClient();
+    let reachable = false;
+    const reachability = createReachability({
+      desktop: () => true,
+      probe: async () => reachable,
+      platformOnline: () => true,
+      now: () => Date.now(),
+      events: null,
+    });
+    refetchWhenReachable(client, reachability);
+    const now = Date.now();
+    const reads = {
+      stale: { updatedAt: now - 60_000, fn: vi.fn().mockResolvedValue("stale, read again") },
+      fresh: { updatedAt: now, fn: vi.fn().mockResolvedValue("fresh, read again") },
+      failed: {
+        updatedAt: now,
+        fn: vi.fn().mockRejectedValueOnce(new Error("down")).mockResolvedValue("read again"),
+      },
+    };
+    for (const [name, { updatedAt, fn }] of Object.entries(reads)) {
+      client.setQueryData(["feed", name], "seen", { updatedAt });
+      new QueryObserver(client, {
+        queryKey: ["feed", name],
+        queryFn: fn,
+        retry: false,
+        refetchOnMount: false,
+      }).subscribe(() => {});
+    }
+    client.setQueryData(["feed", "not shown"], "seen", { updatedAt: now - 60_000 });
+    // The failed read failed while the service was away: it holds the error and its data.
+    await client.refetchQueries({ queryKey: ["feed", "failed"] });
+    expect(client.getQueryState(["feed", "failed"])).toMatchObject({
+      status: "error",
+      data: "seen",
+    });
+
+    reachability.subscribe(() => {});
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reachability.offline()).toBe(true);
+    expect(reads.stale.fn).not.toHaveBeenCalled();
+
+    reachable = true;
+    await reachability.checkNow();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(client.getQueryData(["feed", "stale"])).toBe("stale, read again");
+    expect(client.getQueryData(["feed", "failed"])).toBe("read again");
+    expect(reads.fresh.fn).not.toHaveBeenCalled();
+    expect(client.getQueryState(["feed", "not shown"])).toMatchObject({
+      status: "success",
+      fetchStatus: "idle",
+      dataUpdatedAt: now - 60_000,
+    });
   });
 });
 

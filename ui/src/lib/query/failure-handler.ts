@@ -1,6 +1,7 @@
 // What happens when a cached read has failed for good: a rejected session ends it, an offline
 // client stays quiet (the banner and load-error views already say so), and anything else gets
-// one notice with a Retry. Cancellations are never failures.
+// one notice with a Retry. Cancellations are never failures. When the service is reachable
+// again, the reads on screen that are stale or failed are fetched again by themselves.
 import { isCancelledError, type QueryClient } from "@tanstack/react-query";
 import { isCancellation } from "@/lib/rpc";
 import type { AnyQuery } from "./policy";
@@ -59,4 +60,26 @@ export function createReadFailureHandler(deps: ReadFailureDeps) {
       },
     });
   };
+}
+
+/** Where changes of the offline flag are told (the reachability state's `watch`). */
+export interface OfflineChanges {
+  watch(listener: (offline: boolean) => void): () => void;
+}
+
+/**
+ * Once `source` turns from offline to reachable, fetches again every read a view is showing
+ * whose data is stale or whose last fetch failed. Returns the stop.
+ */
+export function refetchWhenReachable(client: QueryClient, source: OfflineChanges): () => void {
+  return source.watch((offline) => {
+    if (offline) return;
+    void client.refetchQueries(
+      {
+        type: "active",
+        predicate: (query) => query.state.status === "error" || query.isStale(),
+      },
+      { cancelRefetch: false, throwOnError: false },
+    );
+  });
 }

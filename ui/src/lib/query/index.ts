@@ -3,16 +3,18 @@
 // authentication session installs the forced sign-out with `setForcedSignOut`.
 import { onlineManager } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { isOffline } from "@/lib/connectivity";
+import { isOffline, reachability } from "@/lib/connectivity";
 import { i18n } from "@/lib/i18n";
-import { createReadFailureHandler } from "./failure-handler";
+import { createReadFailureHandler, refetchWhenReachable } from "./failure-handler";
 import { clearPersistedSnapshot, persistQueryCache } from "./persister";
 import { createQueryClient } from "./policy";
 
 export {
   createReadFailureHandler,
   isUnauthorized,
+  type OfflineChanges,
   type ReadFailureDeps,
+  refetchWhenReachable,
   retryRead,
 } from "./failure-handler";
 export {
@@ -84,6 +86,9 @@ export const queryClient = createQueryClient({
     void onReadFailure(error, query, client);
   },
 });
+
+// Back online: what is on screen and stale or failed refreshes without a click.
+refetchWhenReachable(queryClient, reachability);
 
 /** Removes every cached result and every recorded action (local sign-out). */
 export function clearQueryCache(): void {
