@@ -1,3 +1,9 @@
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRouter,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { I18nextProvider } from "react-i18next";
@@ -6,12 +12,19 @@ import { changeLanguage, i18n } from "@/lib/i18n";
 import { setThemePreference, THEME_KEY } from "@/lib/theme";
 import { AppearanceSettings } from "./appearance-settings";
 
-function renderScreen() {
-  return render(
+/** The screen at its own path (its page header reads the location), once it has drawn. */
+async function renderScreen() {
+  const router = createRouter({
+    routeTree: createRootRoute({ component: AppearanceSettings }),
+    history: createMemoryHistory({ initialEntries: ["/appearance-settings"] }),
+  });
+  const view = render(
     <I18nextProvider i18n={i18n}>
-      <AppearanceSettings />
+      <RouterProvider router={router} />
     </I18nextProvider>,
   );
+  await screen.findByRole("heading", { level: 1 });
+  return view;
 }
 
 beforeEach(() => {
@@ -28,7 +41,7 @@ afterEach(async () => {
 describe("appearance settings", () => {
   it("presses Match system when nothing is stored and stores the chosen theme", async () => {
     const user = userEvent.setup();
-    renderScreen();
+    await renderScreen();
     const themes = within(screen.getByRole("group", { name: "Theme" }));
     expect(themes.getByRole("button", { name: "Match system" })).toHaveAttribute(
       "aria-pressed",
@@ -45,8 +58,8 @@ describe("appearance settings", () => {
     expect(document.documentElement.classList.contains("dark")).toBe(true);
   });
 
-  it("lists the languages in order, each marked with its own language and direction", () => {
-    renderScreen();
+  it("lists the languages in order, each marked with its own language and direction", async () => {
+    await renderScreen();
     const buttons = within(screen.getByRole("group", { name: "Language" })).getAllByRole("button");
     expect(
       buttons.map((b) => [b.textContent, b.getAttribute("lang"), b.getAttribute("dir")]),
@@ -64,7 +77,7 @@ describe("appearance settings", () => {
 
   it("switches to Arabic at once, right to left, and back", async () => {
     const user = userEvent.setup();
-    renderScreen();
+    await renderScreen();
     await user.click(screen.getByRole("button", { name: "العربية" }));
     await waitFor(() => expect(document.documentElement.dir).toBe("rtl"));
     expect(document.documentElement.lang).toBe("ar");

@@ -1,6 +1,6 @@
-import type { ReactNode } from "react";
-import { useId } from "react";
 import { useTranslation } from "react-i18next";
+import { SettingsCard } from "@/features/settings/settings-card";
+import { SettingsPage } from "@/features/settings/settings-page";
 import { changeLanguage, LANGUAGES, useLanguage } from "@/lib/i18n";
 import { type ThemePreference, useTheme } from "@/lib/theme";
 
@@ -10,30 +10,6 @@ const THEME_CHOICES = [
   { value: "system", label: "web:appearance.themeSystem" },
 ] as const satisfies readonly { value: ThemePreference; label: string }[];
 
-function SettingsCard({
-  title,
-  hint,
-  children,
-}: {
-  title: string;
-  hint: string;
-  children: (titleId: string) => ReactNode;
-}) {
-  const titleId = useId();
-  return (
-    <section
-      aria-labelledby={titleId}
-      className="rounded-xl border border-border bg-card p-5 text-card-foreground"
-    >
-      <h2 id={titleId} className="mb-4 text-base font-semibold">
-        {title}
-      </h2>
-      {children(titleId)}
-      <p className="mt-3 text-sm text-muted-foreground">{hint}</p>
-    </section>
-  );
-}
-
 /** The appearance settings: theme preference and interface language. */
 export function AppearanceSettings() {
   const { t } = useTranslation();
@@ -41,9 +17,7 @@ export function AppearanceSettings() {
   const { language } = useLanguage();
 
   return (
-    <main className="mx-auto flex w-full max-w-2xl flex-col gap-6 p-6">
-      <h1 className="text-2xl font-semibold">{t("settings.appearance")}</h1>
-
+    <SettingsPage title={t("settings.appearance")}>
       <SettingsCard title={t("web:appearance.theme")} hint={t("web:settingsPage.themeHint")}>
         {(titleId) => (
           <fieldset
@@ -103,6 +77,6 @@ export function AppearanceSettings() {
           </fieldset>
         )}
       </SettingsCard>
-    </main>
+    </SettingsPage>
   );
 }

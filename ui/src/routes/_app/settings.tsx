@@ -1,5 +1,5 @@
 import { createFileRoute, redirect } from "@tanstack/react-router";
-import { ComingLaterScreen } from "@/components/coming-later";
+import { SettingsHubScreen } from "@/features/settings/settings-hub";
 import { titled } from "@/features/shell/route-meta";
 import { settingsSearch } from "@/features/shell/search";
 
@@ -12,5 +12,5 @@ export const Route = createFileRoute("/_app/settings")({
     }
   },
   staticData: { title: titled("settings.title") },
-  component: ComingLaterScreen,
+  component: SettingsHubScreen,
 });
