@@ -25,6 +25,16 @@ build_native() {
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# Configures the native tree in $1 and builds only the targets named after it (and what they
+# need), not the test programs.
+build_native_targets() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
+    -DCMAKE_CXX_COMPILER="$CXX_COMPILER" -DCMAKE_C_COMPILER="$C_COMPILER" \
+    -DVANTORO_UI_DIST="$ROOT/ui/dist" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)" --target "$@"
+}
+
 # Waits until a TCP port on 127.0.0.1 accepts connections (at most $2 seconds).
 wait_for_port() {
   local port="$1" limit="${2:-30}" i=0

@@ -2,7 +2,8 @@
 # Desktop tests: the real shell, driven through WebKitWebDriver, on a private X display with a
 # window manager, a private session bus and an unlocked throwaway keyring. Every helper is
 # started in the background and stopped by its PID on the way out.
-# Needs the shell built into $BUILD_DIR (scripts/test.sh builds it). JUnit: $RESULTS_DIR/desktop.xml.
+# Needs the shell and the reference service built into $BUILD_DIR (scripts/test.sh builds them);
+# either missing is recorded as a failed case. JUnit: $RESULTS_DIR/desktop.xml.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 export TEST_PORT="${TEST_PORT:-18787}"
@@ -19,6 +20,8 @@ fail_case() { # the stage could not run its tests: record that as one failed cas
   exit 1
 }
 [ -x "$BINARY" ] || fail_case "shell binary not found at ${BINARY#$ROOT/}: build it first"
+# The tests sign in, read and stop the reference service: without it they cannot run.
+[ -x "$SERVICE" ] || fail_case "reference service not found at ${SERVICE#$ROOT/}: build it first"
 [ -d "$ROOT/ui/node_modules/vitest" ] || fail_case "interface packages missing: run scripts/setup.sh"
 
 WORK="$(mktemp -d /tmp/vantoro-desktop.XXXXXX)"
@@ -40,16 +43,12 @@ source "$ROOT/tests/desktop/desktop-env.sh"
 start_desktop_env "$WORK/env" || fail_case "$DESKTOP_ENV_ERROR"
 log "display $DISPLAY"
 
-if [ -x "$SERVICE" ]; then
-  mkdir -p "$WORK/service-data"
-  "$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" >>"$WORK/service.log" 2>&1 &
-  echo $! >"$SERVICE_PIDFILE"
-  wait_for_port "$TEST_PORT" 60 || fail_case "the reference service did not start: $(tail -5 "$WORK/service.log")"
-  export DESKTOP_SERVICE_BINARY="$SERVICE" DESKTOP_SERVICE_DATA="$WORK/service-data" \
-    DESKTOP_SERVICE_LOG="$WORK/service.log" DESKTOP_SERVICE_PIDFILE="$SERVICE_PIDFILE"
-else
-  log "no reference service at ${SERVICE#$ROOT/}; the interface starts without one"
-fi
+mkdir -p "$WORK/service-data"
+"$SERVICE" --port "$TEST_PORT" --data "$WORK/service-data" >>"$WORK/service.log" 2>&1 &
+echo $! >"$SERVICE_PIDFILE"
+wait_for_port "$TEST_PORT" 60 || fail_case "the reference service did not start: $(tail -5 "$WORK/service.log")"
+export DESKTOP_SERVICE_BINARY="$SERVICE" DESKTOP_SERVICE_DATA="$WORK/service-data" \
+  DESKTOP_SERVICE_LOG="$WORK/service.log" DESKTOP_SERVICE_PIDFILE="$SERVICE_PIDFILE"
 
 driver_port="$(free_port)"
 WebKitWebDriver --port="$driver_port" >"$WORK/webdriver.log" 2>&1 &
