@@ -1,8 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import "@/lib/i18n";
+import { WELCOME_TITLE_BAR } from "@/features/account/welcome-slides";
+import { renderApp, settledAt } from "../../tests/app-harness";
 import { type FakeBridge, installFakeBridge } from "../../tests/fake-bridge";
 import { TitleBar } from "./title-bar";
+import { type TitleBarColors, useTitleBarColors } from "./title-bar-colors";
 
 let fake: FakeBridge | null = null;
 afterEach(() => {
@@ -115,5 +118,92 @@ describe("title bar", () => {
     unmount();
     await act(async () => {});
     expect(shell.listenerCount("window:resized")).toBe(0);
+  });
+});
+
+/** A screen below the bar that declares its colours for it. */
+function Screen({ colors }: { colors: TitleBarColors | null }) {
+  useTitleBarColors(colors);
+  return null;
+}
+
+describe("title bar colours", () => {
+  const bar = () => document.querySelector("[data-title-bar]") as HTMLElement;
+  /** What the bar is drawn with: the theme's tokens, or the screen's colours. */
+  const drawnWith = () =>
+    bar().dataset.colors === "theme"
+      ? {
+          theme: ["bg-background", "text-foreground"].every((c) => bar().classList.contains(c)),
+          style: bar().getAttribute("style"),
+        }
+      : {
+          background: bar().style.getPropertyValue("--title-bar-background"),
+          foreground: bar().style.getPropertyValue("--title-bar-foreground"),
+        };
+
+  const indigo = { background: "rgb(20, 20, 60)", foreground: "rgb(255, 255, 255)" };
+  const sepia = { background: "rgb(244, 236, 216)", foreground: "rgb(60, 40, 20)" };
+
+  afterEach(() => {
+    document.documentElement.classList.remove("dark", "light");
+  });
+
+  it.each(["light", "dark"])(
+    "in the %s theme: the theme's colours, or those of the screen below while it is shown",
+    (theme) => {
+      document.documentElement.classList.add(theme);
+      windowShell("linux");
+      const view = render(
+        <>
+          <TitleBar />
+          <Screen colors={null} />
+        </>,
+      );
+      expect(drawnWith()).toEqual({ theme: true, style: null });
+
+      view.rerender(
+        <>
+          <TitleBar />
+          <Screen colors={indigo} />
+        </>,
+      );
+      expect(drawnWith()).toEqual(indigo);
+
+      view.rerender(<TitleBar />);
+      expect(drawnWith()).toEqual({ theme: true, style: null });
+    },
+  );
+
+  it("follows the screen shown last, and the one before it when that goes", () => {
+    windowShell("linux");
+    const view = render(
+      <>
+        <TitleBar />
+        <Screen colors={indigo} />
+        <Screen key="reader" colors={sepia} />
+      </>,
+    );
+    expect(drawnWith()).toEqual(sepia);
+    view.rerender(
+      <>
+        <TitleBar />
+        <Screen colors={indigo} />
+      </>,
+    );
+    expect(drawnWith()).toEqual(indigo);
+  });
+
+  it("is the welcome slides' indigo above them, and the theme's again on sign-in", async () => {
+    fake = installFakeBridge({ "window.is_maximized": () => false });
+    const { router } = await renderApp({
+      entries: ["/onboarding"],
+      account: { user: null, onboardingComplete: false },
+    });
+    await settledAt(router, "/onboarding");
+    expect(drawnWith()).toEqual(WELCOME_TITLE_BAR);
+
+    fireEvent.click(screen.getByRole("button", { name: "Skip" }));
+    await settledAt(router, "/sign-in");
+    expect(drawnWith()).toEqual({ theme: true, style: null });
   });
 });

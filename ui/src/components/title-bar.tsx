@@ -1,10 +1,19 @@
 // The desktop window's own title bar (the shell window has no system decorations): a drag
-// region with minimize, maximize/restore and close, drawn in the Windows or macOS style.
-import { type MouseEvent, type PointerEvent, type ReactNode, useEffect, useState } from "react";
+// region with minimize, maximize/restore and close, drawn in the Windows or macOS style, in the
+// theme's colours or in those the screen below declares (title-bar-colors.ts).
+import {
+  type CSSProperties,
+  type MouseEvent,
+  type PointerEvent,
+  type ReactNode,
+  useEffect,
+  useState,
+} from "react";
 import { useTranslation } from "react-i18next";
 import { appWindow, type Unlisten } from "@/lib/bridge";
 import { platformName } from "@/lib/platform";
 import { reportError } from "@/lib/report-error";
+import { useScreenTitleBarColors } from "./title-bar-colors";
 
 function fromButton(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest("button") !== null;
@@ -41,6 +50,7 @@ export function TitleBar() {
   const { t } = useTranslation();
   const [style] = useState(() => (platformName() === "macos" ? "macos" : "windows"));
   const maximized = useMaximized();
+  const screenColors = useScreenTitleBarColors();
 
   const minimize = () => void appWindow.minimize().catch(reportError);
   const toggleMaximize = () => void appWindow.toggleMaximize().catch(reportError);
@@ -61,7 +71,20 @@ export function TitleBar() {
     // biome-ignore lint/a11y/noStaticElementInteractions: a pointer-only drag region; its buttons are the keyboard controls
     <div
       data-title-bar={style}
-      className="relative z-[1000] flex h-title-bar shrink-0 select-none bg-background"
+      data-colors={screenColors ? "screen" : "theme"}
+      className={`relative z-[1000] flex h-title-bar shrink-0 select-none ${
+        screenColors
+          ? "bg-[var(--title-bar-background)] text-[var(--title-bar-foreground)]"
+          : "bg-background text-foreground"
+      }`}
+      style={
+        screenColors
+          ? ({
+              "--title-bar-background": screenColors.background,
+              "--title-bar-foreground": screenColors.foreground,
+            } as CSSProperties)
+          : undefined
+      }
       onPointerDown={onPointerDown}
       onDoubleClick={onDoubleClick}
     >
@@ -108,14 +131,15 @@ function CaptionButton(props: {
   danger?: boolean;
   children: ReactNode;
 }) {
-  const hover = props.danger ? "hover:bg-[#e81123] hover:text-white" : "hover:bg-accent";
+  // A tint of the bar's own foreground, so that hovering shows on any screen's colours.
+  const hover = props.danger ? "hover:bg-[#e81123] hover:text-white" : "hover:bg-current/10";
   return (
     <button
       type="button"
       aria-label={props.label}
       title={props.label}
       onClick={props.onClick}
-      className={`inline-flex h-full w-[46px] items-center justify-center bg-transparent text-foreground ${hover}`}
+      className={`inline-flex h-full w-[46px] items-center justify-center bg-transparent ${hover}`}
     >
       <svg
         aria-hidden="true"

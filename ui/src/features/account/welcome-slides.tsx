@@ -14,6 +14,7 @@ import {
 } from "lucide-react";
 import { type UIEvent, useCallback, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { type TitleBarColors, useTitleBarColors } from "@/components/title-bar-colors";
 import { useLanguage } from "@/lib/i18n";
 import { storeSet } from "@/lib/store";
 import { accentVariables, FrameButton, GOLD, patternStyle } from "./auth-frame";
@@ -50,6 +51,15 @@ export function slideEffects(distance: number) {
   };
 }
 
+/**
+ * The desktop title bar over the slides: the deep indigo of their top edge (the lattice's base
+ * under the darkening veil) with white buttons, the same in both themes.
+ */
+export const WELCOME_TITLE_BAR: TitleBarColors = {
+  background: "oklch(22% 0.08 279)",
+  foreground: "oklch(98.5% 0 0)",
+};
+
 /** The scroll position as a slide index (fractional while between two), in either direction. */
 export function scrollPosition(scrollLeft: number, slideWidth: number): number {
   if (slideWidth <= 0) return 0;
@@ -79,6 +89,7 @@ export function WelcomeSlidesScreen() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { dir } = useLanguage();
+  useTitleBarColors(WELCOME_TITLE_BAR);
   const scroller = useRef<HTMLDivElement>(null);
   const [position, setPosition] = useState(0);
   const [leaving, setLeaving] = useState(false);
