@@ -133,6 +133,18 @@ export function fakeGuards(account: Account, queryClient: QueryClient, rpc: RpcC
     ensureInterests: () => ensureInterests(queryClient, rpc),
     fetchInterests: () => rpc.settings.interests(),
     onboardingComplete: async () => account.onboardingComplete ?? false,
+    keepsSessionData: async () => {
+      log.push("keeps session data");
+      return Boolean(account.snapshot);
+    },
+    signOutLocally: async () => {
+      log.push("sign out locally");
+      account.snapshot = null;
+    },
+    forgetEarlierAccount: async () => {
+      log.push("forget earlier account");
+      account.snapshot = null;
+    },
   };
 }
 

@@ -1,13 +1,17 @@
 // The guards' services as the running interface provides them: reachability, the session
-// (cached and fresh), the session snapshot, `settings.interests` and the stored
-// `onboarding.complete` flag.
+// (cached and fresh), the session snapshot, `settings.interests`, the stored
+// `onboarding.complete` flag, and what the device keeps of a session.
 
 import type { QueryClient } from "@tanstack/react-query";
 import {
+  AuthRequestError,
   asSessionRecord,
   authClient,
   ensureSession,
+  forgetEarlierAccount,
+  keepsSessionData,
   sessionSnapshot,
+  signOutLocally,
   useSession,
 } from "@/lib/auth";
 import { isOffline } from "@/lib/connectivity";
@@ -28,7 +32,9 @@ export function createGuardServices(queryClient: QueryClient, rpc: RpcClient): G
     ensureSession,
     fetchSession: async () => {
       const { data, error } = await authClient.getSession();
-      return error ? null : asSessionRecord(data);
+      // The guard tells a refusal (401: nobody) from any other failure (nothing known).
+      if (error) throw new AuthRequestError(error);
+      return asSessionRecord(data);
     },
     ensureInterests: () => ensureInterests(queryClient, rpc),
     fetchInterests: () => rpc.settings.interests(),
@@ -39,6 +45,9 @@ export function createGuardServices(queryClient: QueryClient, rpc: RpcClient): G
         return false;
       }
     },
+    keepsSessionData,
+    signOutLocally,
+    forgetEarlierAccount,
   };
 }
 

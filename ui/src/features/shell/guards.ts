@@ -43,6 +43,15 @@ export interface GuardServices {
   fetchInterests(): Promise<Interests>;
   /** The stored `onboarding.complete` flag. */
   onboardingComplete(): Promise<boolean>;
+  /**
+   * Whether the device keeps anything of a session: the snapshot, the token or cached data of
+   * the service.
+   */
+  keepsSessionData(): Promise<boolean>;
+  /** The local part of sign-out: token, snapshot, cached data and every per-person stored key. */
+  signOutLocally(): Promise<void>;
+  /** Drops the cached data and the snapshot of an earlier account; the token stays. */
+  forgetEarlierAccount(): Promise<void>;
 }
 
 export interface RedirectTarget {
@@ -55,12 +64,40 @@ export type GuardOutcome<T> = { redirect: RedirectTarget } | { admit: T };
 const redirectTo = (to: string, search?: Record<string, unknown>): { redirect: RedirectTarget } =>
   search ? { redirect: { to, search } } : { redirect: { to } };
 
-/** A failed session request counts as nobody signed in. */
-async function userOf(read: () => Promise<{ user?: ShellUser | null } | null>) {
+/**
+ * What the service said about the session: a person, nobody (an answer without a person, or a
+ * refusal with status 401), or nothing known (the request failed otherwise).
+ */
+type SessionFinding = { user: ShellUser } | { nobody: true } | { unknown: true };
+
+async function findSession(
+  read: () => Promise<{ user?: ShellUser | null } | null>,
+): Promise<SessionFinding> {
   try {
-    return (await read())?.user ?? null;
+    const user = (await read())?.user;
+    return user ? { user } : { nobody: true };
+  } catch (error) {
+    const status = (error as { status?: unknown } | null)?.status;
+    return status === 401 ? { nobody: true } : { unknown: true };
+  }
+}
+
+/**
+ * Keeps the device in step with who the service says is signed in, before anything is shown:
+ * when nobody is, whatever an earlier session left (token, snapshot, cached data) goes; when
+ * someone else than the snapshot's person is, the earlier person's cached data and snapshot go.
+ * A failed request tells nothing and changes nothing. Storage failures do not block the guard.
+ */
+async function settleDevice(services: GuardServices, finding: SessionFinding): Promise<void> {
+  try {
+    if ("nobody" in finding) {
+      if (await services.keepsSessionData()) await services.signOutLocally();
+    } else if ("user" in finding) {
+      const snapshot = await services.readSnapshot();
+      if (snapshot && snapshot.user.id !== finding.user.id) await services.forgetEarlierAccount();
+    }
   } catch {
-    return null;
+    // The redirect or admission goes ahead; the next guard tries again.
   }
 }
 
@@ -87,8 +124,10 @@ export async function signedInGuard(
       ? { admit: { user: snapshot.user, fromSnapshot: true } }
       : redirectTo("/sign-in");
   }
-  const user = await userOf(() => services.ensureSession());
-  if (!user) return redirectTo("/sign-in");
+  const finding = await findSession(() => services.ensureSession());
+  await settleDevice(services, finding);
+  if (!("user" in finding)) return redirectTo("/sign-in");
+  const { user } = finding;
   if (!user.emailVerified) return redirectTo("/verify-email", {});
   if (!user.username) return redirectTo("/choose-username");
   if (!hasSelection(await services.ensureInterests())) return redirectTo("/interests-onboarding");
@@ -111,8 +150,10 @@ export async function authGuard(
     const snapshot = await services.readSnapshot();
     return snapshot?.onboarded ? redirectTo("/home") : admit;
   }
-  const user = await userOf(() => services.fetchSession());
-  if (!user) return admit;
+  const finding = await findSession(() => services.fetchSession());
+  await settleDevice(services, finding);
+  if (!("user" in finding)) return admit;
+  const { user } = finding;
   if (!user.emailVerified) {
     return endsWithSegment(pathname, "verify-email") || endsWithSegment(pathname, "sign-up")
       ? admit

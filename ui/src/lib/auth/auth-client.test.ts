@@ -12,7 +12,14 @@ interface Sent {
 
 type Answer = { status?: number; statusText?: string; body?: string; headers?: HeadersInit };
 
-function setup(opts: { desktop?: boolean; token?: string | null; serverUrl?: string } = {}) {
+function setup(
+  opts: {
+    desktop?: boolean;
+    token?: string | null;
+    serverUrl?: string;
+    onSignedIn?: (userId: string) => Promise<void>;
+  } = {},
+) {
   const sent: Sent[] = [];
   const answers: Answer[] = [];
   let token = opts.token ?? null;
@@ -47,6 +54,7 @@ function setup(opts: { desktop?: boolean; token?: string | null; serverUrl?: str
     isDesktop: () => opts.desktop ?? false,
     origin: () => "http://localhost:5173",
     redirect,
+    ...(opts.onSignedIn ? { onSignedIn: opts.onSignedIn } : {}),
     fetch,
   });
   return {
@@ -311,5 +319,51 @@ describe("session change signal", () => {
     await t.client.signInEmail({ email: "a@b.co", password: "x" });
     await vi.advanceTimersByTimeAsync(50);
     expect(listener).not.toHaveBeenCalled();
+  });
+});
+
+describe("who signed in", () => {
+  const person = JSON.stringify({ token: "t", user: { id: "u-2", name: "Halima" } });
+
+  it.each([
+    {
+      name: "e-mail sign-in",
+      call: (c: ReturnType<typeof setup>["client"]) =>
+        c.signInEmail({ email: "a@b.co", password: "x" }),
+    },
+    {
+      name: "sign-up",
+      call: (c: ReturnType<typeof setup>["client"]) =>
+        c.signUpEmail({ name: "A", email: "a@b.co", password: "x" }),
+    },
+  ])("is told after a successful $name, before the call resolves", async ({ call }) => {
+    const order: string[] = [];
+    const t = setup({
+      onSignedIn: async (id) => {
+        await Promise.resolve();
+        order.push(`told ${id}`);
+      },
+    });
+    t.answer({ body: person });
+    await call(t.client).then(() => order.push("resolved"));
+    expect(order).toEqual(["told u-2", "resolved"]);
+  });
+
+  it.each([
+    ["a refused sign-in", { status: 401, body: person }],
+    ["an answer without a person", { body: "{}" }],
+  ])("is not told after %s", async (_, answer) => {
+    const onSignedIn = vi.fn(async () => undefined);
+    const t = setup({ onSignedIn });
+    t.answer(answer);
+    await t.client.signInEmail({ email: "a@b.co", password: "x" });
+    expect(onSignedIn).not.toHaveBeenCalled();
+  });
+
+  it("a failure of the listener does not fail the sign-in", async () => {
+    const t = setup({ onSignedIn: () => Promise.reject(new Error("store closed")) });
+    t.answer({ body: person });
+    const result = await t.client.signInEmail({ email: "a@b.co", password: "x" });
+    expect(result.error).toBeNull();
   });
 });

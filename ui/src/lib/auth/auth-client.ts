@@ -19,6 +19,9 @@ const SESSION_CHANGING_PATHS = new Set([
 ]);
 export const SESSION_SIGNAL_DELAY_MS = 10;
 
+/** Calls whose success signs a person in; their answer names the person. */
+const SIGN_IN_PATHS = new Set(["/sign-in/email", "/sign-up/email"]);
+
 /** Paths that are POST even when nothing is sent. */
 const ALWAYS_POST = new Set(["/sign-out", "/delete-user"]);
 
@@ -32,6 +35,12 @@ export interface AuthClientOptions {
   origin(): string;
   /** Moves the interface window to another address. */
   redirect(url: string): void;
+  /**
+   * Told the id of the person an e-mail sign-in or sign-up signed in, before that call resolves
+   * (so that the device can drop another person's data before any screen reads it). Its
+   * failure does not fail the sign-in.
+   */
+  onSignedIn?(userId: string): Promise<void> | void;
   fetch?: typeof fetch;
 }
 
@@ -138,6 +147,16 @@ export function createAuthClient(options: AuthClientOptions) {
     if (newToken) {
       // The memory copy is kept even when the durable write fails; the store reports that.
       await options.tokens.save(newToken).catch(() => undefined);
+    }
+    if (SIGN_IN_PATHS.has(path) && options.onSignedIn) {
+      const user = isRecord(value) && isRecord(value.user) ? value.user : null;
+      if (user && typeof user.id === "string" && user.id !== "") {
+        try {
+          await options.onSignedIn(user.id);
+        } catch {
+          // The person is signed in all the same; the guards check the device again.
+        }
+      }
     }
     if (isRecord(value) && typeof value.url === "string" && value.redirect === true) {
       options.redirect(value.url);

@@ -8,7 +8,15 @@ import { config } from "@/lib/config";
 import { isDesktop } from "@/lib/desktop";
 import { i18n } from "@/lib/i18n";
 import { openExternal } from "@/lib/open-external";
-import { clearPersistedCache, clearQueryCache, queryClient, setForcedSignOut } from "@/lib/query";
+import {
+  clearPersistedCache,
+  clearQueryCache,
+  isAuthKey,
+  PERSISTED_CACHE_KEY,
+  queryClient,
+  setForcedSignOut,
+  whenCacheRestored,
+} from "@/lib/query";
 import { setTokenReader } from "@/lib/rpc-client";
 import { storeDelete, storeGet, storeSet } from "@/lib/store";
 import { createAuthClient } from "./auth-client";
@@ -19,8 +27,8 @@ import {
   type SessionOperations,
   sessionQueryOptions,
 } from "./session-query";
-import { createForcedSignOut, localSignOut, userSignOut } from "./sign-out";
-import { createSnapshotStore } from "./snapshot";
+import { createForcedSignOut, forgetAccountData, localSignOut, userSignOut } from "./sign-out";
+import { createSnapshotStore, SNAPSHOT_KEY } from "./snapshot";
 import { createTokenStore } from "./token-store";
 import type { SocialProvider } from "./types";
 
@@ -55,7 +63,7 @@ export {
 } from "./session-query";
 export { isSignedOutPath } from "./sign-out";
 export { type SessionSnapshot, SNAPSHOT_KEY, type SnapshotUser } from "./snapshot";
-export { TOKEN_KEY, type TokenStore } from "./token-store";
+export { SIGN_OUT_MARK_KEY, TOKEN_KEY, type TokenStore } from "./token-store";
 export * from "./types";
 
 const storage = { get: storeGet, set: storeSet, delete: storeDelete };
@@ -71,6 +79,8 @@ export const authClient = createAuthClient({
   isDesktop,
   origin: () => window.location.origin,
   redirect: (url) => window.location.assign(url),
+  // Another person's data goes before the sign-in screen moves on to the signed-in screens.
+  onSignedIn: (userId) => forgetAccountOtherThan(userId),
 });
 
 /** The live session state the screens read (navigation shell, verify-email, account). */
@@ -114,14 +124,63 @@ export function loadInterfaceAt(path: string): void {
   window.location.assign(path);
 }
 
+// The per-person data the device keeps beside the token: the session snapshot and the query
+// cache (in memory and its copy under `query.cache`). The other stored keys (language, theme,
+// rail, introduction done) belong to the device, not to a person.
+const accountDataSteps = {
+  deleteSnapshot: () => sessionSnapshot.delete(),
+  // A restore still running would bring the cleared data back; it is over within the start.
+  clearQueryCache: async () => {
+    await whenCacheRestored();
+    clearQueryCache();
+  },
+  deletePersistedCache: clearPersistedCache,
+};
+
 /** Forgets the session on this device without asking the service. */
 export function signOutLocally(): Promise<void> {
-  return localSignOut({
-    deleteSnapshot: () => sessionSnapshot.delete(),
-    clearToken: () => tokenStore.clear(),
-    clearQueryCache,
-    deletePersistedCache: clearPersistedCache,
-  });
+  return localSignOut({ ...accountDataSteps, clearToken: () => tokenStore.clear() });
+}
+
+/** Drops the snapshot and cached data of an earlier person; the token stays. */
+export function forgetEarlierAccount(): Promise<void> {
+  return forgetAccountData(accountDataSteps);
+}
+
+/** After `userId` signed in: drops the data of the snapshot's person when that is someone else. */
+export async function forgetAccountOtherThan(userId: string): Promise<void> {
+  const snapshot = await sessionSnapshot.read();
+  if (snapshot && snapshot.user.id !== userId) await forgetEarlierAccount();
+}
+
+/** Whether the cache holds anything of a person: a result other than the session, or an action. */
+function cacheHoldsAccountData(): boolean {
+  return (
+    queryClient
+      .getQueryCache()
+      .getAll()
+      .some((query) => !isAuthKey(query.queryKey)) ||
+    queryClient.getMutationCache().getAll().length > 0
+  );
+}
+
+/**
+ * Whether the device keeps anything of a session: the snapshot, the token, the query cache's
+ * copy on the device or cached data in memory. An unreadable store counts as keeping something.
+ */
+export async function keepsSessionData(): Promise<boolean> {
+  if (cacheHoldsAccountData()) return true;
+  const stored = (key: string) =>
+    storeGet(key).then(
+      (value) => value !== null,
+      () => true,
+    );
+  const found = await Promise.all([
+    stored(SNAPSHOT_KEY),
+    tokenStore.read().then((token) => token !== null),
+    stored(PERSISTED_CACHE_KEY),
+  ]);
+  return found.includes(true);
 }
 
 /** The "Sign Out" button: tells the service, signs out locally, then goes to `/sign-in`. */

@@ -64,7 +64,10 @@ describe("the token on procedure calls", () => {
       "Bearer stored-token",
       "Bearer stored-token",
     ]);
-    expect(fake?.ops().filter((op) => op === "store.get")).toHaveLength(1);
+    const tokenReads = fake?.calls.filter(
+      (c) => c.op === "store.get" && c.args?.key === "auth.bearerToken",
+    );
+    expect(tokenReads).toHaveLength(1);
   });
 
   it("inside the shell: a token from set-auth-token is used by the next call", async () => {
@@ -209,5 +212,84 @@ describe("provider sign-in as the buttons start it", () => {
     await vi.waitFor(() => expect(fake?.ops()).toContain("opener.open_url"));
     controller.abort();
     expect(auth.providerSignInMessage(await attempt.catch((e: unknown) => e))).toBeNull();
+  });
+});
+
+describe("the guards keep the device in step with the service", () => {
+  const readerA = { id: "u-a", name: "Reader A", email: "a@example.test", emailVerified: true };
+  const readerB = {
+    id: "u-b",
+    name: "Reader B",
+    email: "b@example.test",
+    emailVerified: true,
+    username: "readerb",
+    accountType: "reader",
+    privateProfile: false,
+  };
+
+  /** A device that A used: token, snapshot, and A's interests in the cache's copy. */
+  async function deviceOfA() {
+    const { QueryClient } = await import("@tanstack/react-query");
+    const { snapshotText, takeSnapshot } = await import("@/lib/query/persister");
+    const scratch = new QueryClient();
+    scratch.setQueryData([["settings", "interests"], { type: "query" }], {
+      all: ["Science"],
+      selected: ["Science"],
+    });
+    return new Map<string, unknown>([
+      ["auth.bearerToken", "token-of-a"],
+      ["session.snapshot", { user: readerA, onboarded: true, savedAt: 1 }],
+      ["query.cache", snapshotText(takeSnapshot(scratch, Date.now()))],
+      ["app_language", "sw"],
+    ]);
+  }
+
+  async function startPage(values: Map<string, unknown>, session: unknown) {
+    installShell(values);
+    fake?.handle("probe_reachable", () => true);
+    answer = emptyEnvelope;
+    vi.mocked(fetch).mockImplementation(async (input) => {
+      const url = String(input);
+      if (url.endsWith("/api/auth/get-session")) return Response.json(session);
+      if (url.endsWith("/rpc/settings/interests")) {
+        return Response.json({ json: { all: ["Poetry"], selected: ["Poetry"] } });
+      }
+      return emptyEnvelope();
+    });
+    const page = await loadPage();
+    const { persistQueryCache } = await import("@/lib/query");
+    // As the page does at start: the cache's copy is restored while the guards run.
+    persistQueryCache(page.queryClient);
+    const { createGuardServices } = await import("@/features/shell/guard-services");
+    const { signedInGuard } = await import("@/features/shell/guards");
+    const outcome = await signedInGuard(createGuardServices(page.queryClient, page.rpc));
+    return { ...page, outcome };
+  }
+
+  it("a start that the service answers with nobody leaves nothing of the session behind", async () => {
+    const values = await deviceOfA();
+    const { auth, queryClient, outcome } = await startPage(values, null);
+    expect(outcome).toEqual({ redirect: { to: "/sign-in" } });
+    expect([...values.keys()]).toEqual(["app_language"]);
+    expect(
+      queryClient
+        .getQueryCache()
+        .getAll()
+        .filter((q) => q.queryKey[0] !== "auth"),
+    ).toEqual([]);
+    expect(await auth.tokenStore.read()).toBeNull();
+  });
+
+  it("another person signed in: the earlier person's cached data and snapshot go", async () => {
+    const values = await deviceOfA();
+    values.set("auth.bearerToken", "token-of-b");
+    const { queryClient, outcome } = await startPage(values, { user: readerB, session: {} });
+    expect(outcome).toMatchObject({ admit: { user: { id: "u-b" }, fromSnapshot: false } });
+    expect(queryClient.getQueryData([["settings", "interests"], { type: "query" }])).toMatchObject({
+      selected: ["Poetry"],
+    });
+    expect(values.get("session.snapshot")).toMatchObject({ user: { id: "u-b" } });
+    expect(values.get("auth.bearerToken")).toBe("token-of-b");
+    expect(String(values.get("query.cache") ?? "")).not.toContain("Science");
   });
 });

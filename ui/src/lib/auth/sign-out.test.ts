@@ -1,5 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { createForcedSignOut, isSignedOutPath, localSignOut, userSignOut } from "./sign-out";
+import {
+  createForcedSignOut,
+  forgetAccountData,
+  isSignedOutPath,
+  localSignOut,
+  userSignOut,
+} from "./sign-out";
 
 function recordingSteps(failing: string[] = []) {
   const order: string[] = [];
@@ -29,6 +35,14 @@ describe("local sign-out", () => {
     const { order, steps } = recordingSteps(["snapshot", "query cache"]);
     await expect(localSignOut(steps)).rejects.toThrow("snapshot failed");
     expect(order).toEqual(["snapshot", "token", "query cache", "persisted cache"]);
+  });
+});
+
+describe("forgetting an earlier account", () => {
+  it("removes the snapshot and both caches past a failing step, and keeps the token", async () => {
+    const { order, steps } = recordingSteps(["snapshot"]);
+    await expect(forgetAccountData(steps)).rejects.toThrow("snapshot failed");
+    expect(order).toEqual(["snapshot", "query cache", "persisted cache"]);
   });
 });
 

@@ -9,19 +9,10 @@ export interface LocalSignOutSteps {
   deletePersistedCache(): Promise<void> | void;
 }
 
-/**
- * Deletes the session snapshot, clears the token, clears the whole query cache and deletes the
- * persisted query cache, in this order. A failing step does not keep the later ones from running;
- * the first failure is passed on once all have run.
- */
-export async function localSignOut(steps: LocalSignOutSteps): Promise<void> {
+/** Runs every step in order, past failing ones; then passes the first failure on. */
+async function runAll(steps: Array<() => Promise<void> | void>): Promise<void> {
   let failure: { error: unknown } | null = null;
-  for (const step of [
-    steps.deleteSnapshot,
-    steps.clearToken,
-    steps.clearQueryCache,
-    steps.deletePersistedCache,
-  ]) {
+  for (const step of steps) {
     try {
       await step();
     } catch (error) {
@@ -29,6 +20,29 @@ export async function localSignOut(steps: LocalSignOutSteps): Promise<void> {
     }
   }
   if (failure) throw failure.error;
+}
+
+/**
+ * Deletes the session snapshot, clears the token, clears the whole query cache and deletes the
+ * persisted query cache, in this order. A failing step does not keep the later ones from running;
+ * the first failure is passed on once all have run.
+ */
+export function localSignOut(steps: LocalSignOutSteps): Promise<void> {
+  return runAll([
+    steps.deleteSnapshot,
+    steps.clearToken,
+    steps.clearQueryCache,
+    steps.deletePersistedCache,
+  ]);
+}
+
+/**
+ * When another person signs in on this device: the earlier person's snapshot and cached data go
+ * (in memory and on the device), the token stays (it is the new person's). Same failure rules as
+ * the local sign-out.
+ */
+export function forgetAccountData(steps: Omit<LocalSignOutSteps, "clearToken">): Promise<void> {
+  return runAll([steps.deleteSnapshot, steps.clearQueryCache, steps.deletePersistedCache]);
 }
 
 export interface UserSignOutDeps {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createTokenStore, TOKEN_KEY, type TokenStorage } from "./token-store";
+import { createTokenStore, SIGN_OUT_MARK_KEY, TOKEN_KEY, type TokenStorage } from "./token-store";
 
 /** A store over a map; `get` can be held back to see what happens while it runs. */
 function fakeStorage(desktop: boolean, initial: Record<string, unknown> = {}) {
@@ -25,6 +25,10 @@ function fakeStorage(desktop: boolean, initial: Record<string, unknown> = {}) {
   return storage;
 }
 
+/** How often the token itself was read from the store. */
+const tokenReads = (storage: ReturnType<typeof fakeStorage>) =>
+  storage.get.mock.calls.filter(([key]) => key === TOKEN_KEY).length;
+
 describe("token outside the shell", () => {
   it("reads as absent, is never written and touches no storage", async () => {
     const storage = fakeStorage(false, { [TOKEN_KEY]: "left-over" });
@@ -46,7 +50,7 @@ describe("token inside the shell", () => {
     expect(await Promise.all([tokens.read(), tokens.read()])).toEqual(["stored", "stored"]);
     storage.values.set(TOKEN_KEY, "changed behind our back");
     expect(await tokens.read()).toBe("stored");
-    expect(storage.get).toHaveBeenCalledTimes(1);
+    expect(tokenReads(storage)).toBe(1);
   });
 
   it.each([
@@ -82,9 +86,9 @@ describe("token inside the shell", () => {
     const tokens = createTokenStore(storage);
     expect(await tokens.read()).toBe("stored");
     await tokens.clear();
-    expect(storage.values.has(TOKEN_KEY)).toBe(false);
+    expect([...storage.values.keys()]).toEqual([]);
     expect(await tokens.read()).toBeNull();
-    expect(storage.get).toHaveBeenCalledTimes(1);
+    expect(tokenReads(storage)).toBe(1);
   });
 
   it.each([
@@ -108,6 +112,72 @@ describe("token inside the shell", () => {
     const tokens = createTokenStore(storage);
     expect(await tokens.read()).toBeNull();
     expect(await tokens.read()).toBe("stored");
-    expect(storage.get).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("a sign-out whose token delete fails", () => {
+  /** A device whose credential storage refuses the token delete during sign-out. */
+  async function failedSignOut() {
+    const storage = fakeStorage(true, { [TOKEN_KEY]: "old" });
+    storage.delete.mockImplementation(async (key: string) => {
+      if (key === TOKEN_KEY) throw new Error("no credential storage");
+      storage.values.delete(key);
+    });
+    const tokens = createTokenStore(storage);
+    expect(await tokens.read()).toBe("old");
+    await expect(tokens.clear()).rejects.toThrow("no credential storage");
+    expect(await tokens.read()).toBeNull();
+    expect(Object.fromEntries(storage.values)).toEqual({
+      [TOKEN_KEY]: "old",
+      [SIGN_OUT_MARK_KEY]: true,
+    });
+    return storage;
+  }
+
+  /** The same device at the next start: a new token store over the same values. */
+  function nextStart(storage: ReturnType<typeof fakeStorage>, deleteWorks: boolean) {
+    const next = fakeStorage(true, Object.fromEntries(storage.values));
+    if (!deleteWorks) next.delete.mockRejectedValue(new Error("no credential storage"));
+    return { storage: next, tokens: createTokenStore(next) };
+  }
+
+  it("the next start does not use the token, deletes it again and drops the mark", async () => {
+    const { storage, tokens } = nextStart(await failedSignOut(), true);
+    expect(await tokens.read()).toBeNull();
+    expect([...storage.values.keys()]).toEqual([]);
+    expect(tokenReads(storage)).toBe(0);
+  });
+
+  it("a start whose delete fails again still finds no token, and the one after tries again", async () => {
+    const first = nextStart(await failedSignOut(), false);
+    expect(await first.tokens.read()).toBeNull();
+    expect(first.storage.values.get(SIGN_OUT_MARK_KEY)).toBe(true);
+    const second = nextStart(first.storage, true);
+    expect(await second.tokens.read()).toBeNull();
+    expect([...second.storage.values.keys()]).toEqual([]);
+  });
+
+  it("a new sign-in that the store takes removes the mark, so the next start uses the new token", async () => {
+    const storage = await failedSignOut();
+    const tokens = createTokenStore(storage);
+    await tokens.save("new");
+    expect(Object.fromEntries(storage.values)).toEqual({ [TOKEN_KEY]: "new" });
+    expect(await nextStart(storage, true).tokens.read()).toBe("new");
+  });
+
+  it("a new sign-in that the store refuses keeps the mark: the old token is not used next time", async () => {
+    const storage = await failedSignOut();
+    storage.set.mockRejectedValueOnce(new Error("no credential storage"));
+    const tokens = createTokenStore(storage);
+    await expect(tokens.save("new")).rejects.toThrow("no credential storage");
+    expect(await tokens.read()).toBe("new");
+    expect(await nextStart(storage, true).tokens.read()).toBeNull();
+  });
+
+  it("a mark that cannot be written does not keep the token delete from running", async () => {
+    const storage = fakeStorage(true, { [TOKEN_KEY]: "old" });
+    storage.set.mockRejectedValueOnce(new Error("store file unwritable"));
+    await createTokenStore(storage).clear();
+    expect([...storage.values.keys()]).toEqual([]);
   });
 });
