@@ -25,6 +25,8 @@ export const CACHE_VERSION = "";
  * the oldest data are left out when writing, so that a start never has to restore more.
  */
 export const PERSISTED_CACHE_MAX_BYTES = 8 * 1024 * 1024;
+/** The user-timing mark set when the restore at start is over. */
+export const RESTORED_MARK = "vantoro:cache-restored";
 
 export interface Snapshot {
   buster: string;
@@ -389,6 +391,8 @@ export function persistQueryCache(
     // Whatever is shown refreshes from the service; an unreadable snapshot restored nothing.
     if (outcome !== "unreadable") void client.invalidateQueries();
     restoring = false;
+    // When the first screen could draw from the device: a user-timing mark for measurements.
+    globalThis.performance?.mark?.(RESTORED_MARK, { detail: outcome });
     if (!stopped) {
       const offQueries = client.getQueryCache().subscribe(onChange);
       const offMutations = client.getMutationCache().subscribe(onChange);
