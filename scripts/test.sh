@@ -9,15 +9,24 @@ export TEST_PORT="${TEST_PORT:-18787}"
 export RESULTS_DIR="$ROOT/build/test-results"
 rm -rf "$RESULTS_DIR"; mkdir -p "$RESULTS_DIR"
 
+# Each layer's wall time, one "name<TAB>seconds<TAB>ok|failed" line per layer, for the summary.
+TIMES_FILE="$RESULTS_DIR/layer-times.tsv"
+record_time() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$TIMES_FILE"; }
+
+setup_start=$SECONDS
 bash "$ROOT/scripts/setup.sh" || { log "setup failed"; exit 1; }
+record_time "setup" $((SECONDS - setup_start)) ok
 
 failed_stages=()
 stage() {
   local name="$1"; shift
   log "── $name"
   local start=$SECONDS
-  if "$@"; then log "$name: ok ($((SECONDS - start)) s)"
-  else log "$name: FAILED ($((SECONDS - start)) s)"; failed_stages+=("$name"); fi
+  if "$@"; then log "$name: ok ($((SECONDS - start)) s)"; record_time "$name" $((SECONDS - start)) ok
+  else
+    log "$name: FAILED ($((SECONDS - start)) s)"; record_time "$name" $((SECONDS - start)) failed
+    failed_stages+=("$name")
+  fi
 }
 
 # The build itself is a check: a failure here is recorded and the layers that need it are skipped.
