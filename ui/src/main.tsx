@@ -13,7 +13,9 @@ import "@/lib/auth";
 import { appVersion, config } from "@/lib/config";
 import { i18n, onLanguageChange, startLocalization } from "@/lib/i18n";
 import { persistQueryCache, queryClient } from "@/lib/query";
+import { registerActions } from "@/lib/query/actions";
 import { rpc } from "@/lib/rpc-client";
+import { actions } from "./actions";
 import { boot } from "./boot";
 import { createGuardServices, useLiveUser } from "./features/shell/guard-services";
 import { startCrashReporter } from "./lib/crash-reporter";
@@ -32,7 +34,9 @@ void boot({
       guards: createGuardServices(queryClient, rpc),
       useLiveUser,
     });
-    // Restore the cache from the device now; views start no fetches until it is over.
+    // Actions know how to send themselves before any is restored; then restore the cache from
+    // the device: views start no fetches until it is over.
+    registerActions(queryClient, rpc, actions);
     persistQueryCache(queryClient);
     return router;
   },

@@ -132,17 +132,56 @@ describe("choose a username", () => {
     expect(auth.dropSessionQuery).toHaveBeenCalledTimes(1);
   });
 
-  it("a failed save shows the service's message and stays", async () => {
-    const { router } = await render({
-      "profile.setUsername": () => {
+  it.each([
+    {
+      failure: "a name taken since it was checked",
+      answer: () => {
         throw new ServiceFailure(409, "Username already taken", "CONFLICT");
       },
-    });
+      text: "Could not save that username. Someone has just taken that username. Try another one.",
+    },
+    {
+      failure: "a failure of the service",
+      answer: () => {
+        throw new ServiceFailure(500, "sqlite: database is locked");
+      },
+      text: "Could not save that username. Something went wrong on our side. Try again in a moment.",
+    },
+  ])("$failure: says so in its own words under the field and stays", async ({ answer, text }) => {
+    const { router } = await render({ "profile.setUsername": answer });
     await waitFor(() => expect(continueButton()).toBeEnabled());
     fireEvent.click(continueButton());
-    expect(await screen.findByText("Username already taken")).toBeInTheDocument();
+    expect(await screen.findByText(text)).toBeInTheDocument();
+    expect(screen.queryByText(/Username already taken|sqlite/)).toBeNull();
     expect(router.state.location.pathname).toBe("/choose-username");
     expect(auth.dropSessionQuery).not.toHaveBeenCalled();
     expect(continueButton()).toBeEnabled();
+  });
+
+  it("Continue waits for a stale cached answer to be asked again", async () => {
+    let available = true;
+    let answer: () => void = () => undefined;
+    const { queryClient, service } = await render({
+      "profile.checkUsername": () =>
+        new Promise((resolve) => {
+          answer = () => resolve({ available });
+        }),
+    });
+    await waitFor(() => expect(field()).toHaveValue("ada_obi"));
+    act(() => answer());
+    await waitFor(() => expect(continueButton()).toBeEnabled());
+
+    // The cached answer goes stale (the name was taken meanwhile); coming back to it asks again.
+    type("ada_ob");
+    await act(() => queryClient.invalidateQueries({ refetchType: "none" }));
+    available = false;
+    type("ada_obi");
+    await waitFor(() => expect(service.callsOf("profile.checkUsername")).toHaveLength(3));
+    expect(continueButton()).toBeDisabled();
+    act(() => answer());
+    await waitFor(() =>
+      expect(screen.getByRole("img", { name: "Not available" })).toBeInTheDocument(),
+    );
+    expect(continueButton()).toBeDisabled();
   });
 });

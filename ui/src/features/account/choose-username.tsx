@@ -4,13 +4,13 @@
 import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { Check, Loader2, X } from "lucide-react";
-import { type FormEvent, useEffect, useId, useRef, useState } from "react";
+import { type FormEvent, useEffect, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useRpc } from "@/features/shell/context";
-import { dropSessionQuery } from "@/lib/auth";
+import { useAction, useActionWaiting } from "@/lib/query/actions";
 import type { RpcClient } from "@/lib/rpc";
 import { AuthFrame, accentText, FrameButton } from "./auth-frame";
-import { serviceMessage } from "./notices";
+import { setUsernameAction } from "./username-action";
 import {
   filterUsername,
   USERNAME_CHECK_MIN_LENGTH,
@@ -42,9 +42,9 @@ export function ChooseUsernameScreen() {
   const messagesId = useId();
   const [text, setText] = useState("");
   const [edited, setEdited] = useState(false);
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState<string | null>(null);
-  const savingRef = useRef(false);
+  const setUsername = useAction(setUsernameAction, rpc);
+  const waiting = useActionWaiting(setUsernameAction);
+  const saving = setUsername.isPending;
 
   const suggestion = useQuery(suggestionQuery(rpc));
   const suggested =
@@ -60,7 +60,9 @@ export function ChooseUsernameScreen() {
   const candidate = usernameCandidate(text);
   const longEnough = candidate.length >= USERNAME_CHECK_MIN_LENGTH;
   const check = useQuery({ ...checkQuery(rpc, candidate), enabled: longEnough });
-  const checking = longEnough && check.isLoading;
+  // A cached answer that is being asked again may be out of date: only the answer to the current
+  // candidate, with no read running, counts.
+  const checking = longEnough && check.isFetching;
   const loading = checking || suggestion.isLoading;
   const answered = longEnough && !checking && check.data !== undefined;
   const available = answered && check.data?.available === true;
@@ -71,23 +73,13 @@ export function ChooseUsernameScreen() {
     setEdited(true);
   }
 
-  async function save(event?: FormEvent) {
+  function save(event?: FormEvent) {
     event?.preventDefault();
-    if (!canSave || savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    setSaveError(null);
-    try {
-      await rpc.profile.setUsername({ username: candidate });
-    } catch (error) {
-      savingRef.current = false;
-      setSaving(false);
-      setSaveError(serviceMessage(error, t("username.failed")));
-      return;
-    }
-    // The guards must see the new username.
-    dropSessionQuery();
-    await navigate({ to: "/interests-onboarding" });
+    if (!canSave) return;
+    setUsername.runOnce(
+      { username: candidate },
+      { onSuccess: () => navigate({ to: "/interests-onboarding" }) },
+    );
   }
 
   const border = answered
@@ -99,7 +91,7 @@ export function ChooseUsernameScreen() {
 
   return (
     <AuthFrame variant="strip" title={t("username.title")} subtitle={t("username.subtitle")}>
-      <form noValidate onSubmit={(event) => void save(event)} className="flex flex-col">
+      <form noValidate onSubmit={save} className="flex flex-col">
         <label htmlFor={inputId} className="sr-only">
           {t("web:auth.handle.label")}
         </label>
@@ -148,7 +140,12 @@ export function ChooseUsernameScreen() {
         </div>
         <div id={messagesId} className="mt-2 flex flex-col gap-1 text-sm" aria-live="polite">
           {reason && <p className="text-destructive">{reason}</p>}
-          {saveError && <p className="text-destructive">{saveError}</p>}
+          {setUsername.errorTextKey && (
+            <p className="text-destructive">
+              {t("username.failed")} {t(setUsername.errorTextKey)}
+            </p>
+          )}
+          {waiting && <p className="text-muted-foreground">{t("web:actions.waiting")}</p>}
         </div>
         {suggested !== null && suggested !== candidate && (
           <button

@@ -1,12 +1,19 @@
-import { QueryObserver } from "@tanstack/react-query";
-import { describe, expect, it } from "vitest";
+import { MutationObserver, QueryObserver } from "@tanstack/react-query";
+import { toast } from "sonner";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { actionOptions } from "@/lib/query/actions";
 import { createQueryClient } from "@/lib/query/policy";
 import type { Interests } from "@/lib/rpc";
 import { fakeService, ServiceFailure } from "../../../tests/app-harness";
-import { createInterestsSaver } from "./interests-saves";
+import { setInterestsAction } from "./interests-saves";
 import { clickInterest, MAX_INTERESTS } from "./interests-settings";
 
-type Release = { resolve(): void; reject(message: string): void };
+type Release = { resolve(): void; reject(code: string): void };
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  toast.dismiss();
+});
 
 /** A service whose `settings.setInterests` answers only when the test says so. */
 function setup(selected: string[]) {
@@ -22,18 +29,21 @@ function setup(selected: string[]) {
             stored = (input as { genres: string[] }).genres;
             resolve(null);
           },
-          reject: (message) => reject(new ServiceFailure(500, message)),
+          reject: (code) => reject(new ServiceFailure(409, "Genre list is locked", code)),
         });
       }),
   });
   const key = service.rpc.settings.interests.key();
   queryClient.setQueryData<Interests>(key, { all: ["A", "B", "C", "D"], selected });
-  const failures: string[] = [];
-  const saver = createInterestsSaver({
-    queryClient,
-    rpc: service.rpc,
-    onFailure: (message) => failures.push(message),
-  });
+  const notices = vi.spyOn(toast, "error");
+  const failures = () => notices.mock.calls.map(([title, data]) => [title, data?.description]);
+  const options = actionOptions(setInterestsAction, { client: queryClient, rpc: service.rpc });
+  // Each change is its own action, as each click of the view is.
+  const saver = {
+    change: (genres: string[]) =>
+      new MutationObserver(queryClient, options).mutate({ genres }).catch(() => undefined),
+    pending: () => queryClient.isMutating({ mutationKey: options.mutationKey }),
+  };
   const cached = () => queryClient.getQueryData<Interests>(key)?.selected;
   const settle = async (n: number) => {
     // Each answer is given once its call was made.
@@ -41,6 +51,8 @@ function setup(selected: string[]) {
   };
   return { queryClient, service, saver, answers, failures, cached, settle, key };
 }
+
+const LOCKED = ["Couldn't save that", "That changed in the meantime. Refresh and try again."];
 
 describe("queued interest saves", () => {
   it("shows each change at once and sends them one at a time, in order", async () => {
@@ -70,9 +82,9 @@ describe("queued interest saves", () => {
     const first = saver.change(["A", "B"]);
     const second = saver.change(["A", "B", "C"]);
     await settle(1);
-    answers[0]?.reject("Genre list is locked");
+    answers[0]?.reject("CONFLICT");
     await first;
-    expect(failures).toEqual(["Genre list is locked"]);
+    expect(failures()).toEqual([LOCKED]);
     expect(cached()).toEqual(["A", "B", "C"]);
     await settle(2);
     answers[1]?.resolve();
@@ -84,9 +96,9 @@ describe("queued interest saves", () => {
     const change = saver.change(["A"]);
     expect(cached()).toEqual(["A"]);
     await settle(1);
-    answers[0]?.reject("Too many changes, slow down");
+    answers[0]?.reject("CONFLICT");
     await change;
-    expect(failures).toEqual(["Too many changes, slow down"]);
+    expect(failures()).toEqual([LOCKED]);
     expect(cached()).toEqual(["A", "B"]);
   });
 
@@ -140,7 +152,11 @@ describe("queued interest saves", () => {
     expect(cached()).toEqual(["A", "D"]);
     await settle(1);
     answers[0]?.resolve();
+    // The change counts as done once the interests were read again.
+    await expect.poll(() => service.callsOf("settings.interests").length).toBe(2);
+    answerRead({ all: ["A", "B", "C", "D"], selected: ["A", "D"] });
     await change;
+    expect(cached()).toEqual(["A", "D"]);
     unsubscribe();
   });
 });

@@ -63,7 +63,7 @@ describe("the interests step", () => {
     expect(screen.getByRole("button", { name: "Saving…" })).toHaveAttribute("aria-busy", "true");
   });
 
-  it("a failed save leaves the step as it was", async () => {
+  it("a failed save says so and leaves the step as it was", async () => {
     const { router } = await renderApp({
       entries: ["/interests-onboarding"],
       service: {
@@ -75,6 +75,11 @@ describe("the interests step", () => {
     });
     fireEvent.click(await screen.findByRole("button", { name: "Fantasy" }));
     fireEvent.click(screen.getByRole("button", { name: "Save and continue" }));
+    expect(await screen.findByText("Couldn't save your interests")).toBeInTheDocument();
+    expect(
+      screen.getByText("Something went wrong on our side. Try again in a moment."),
+    ).toBeInTheDocument();
+    expect(screen.queryByText("down")).toBeNull();
     await waitFor(() =>
       expect(screen.getByRole("button", { name: "Save and continue" })).toBeEnabled(),
     );
@@ -145,15 +150,18 @@ describe("the interests view", () => {
     expect(service.callsOf("settings.setInterests")).toEqual([]);
   });
 
-  it("a failed save says so with the message, and puts the genre back", async () => {
+  it("a failed save says why in the interface's words, and puts the genre back", async () => {
     await view(["Fantasy"], GENRES, {
       "settings.setInterests": () => {
-        throw new ServiceFailure(500, "Interests are read-only right now");
+        throw new ServiceFailure(429, "rate limit: 10/min", "TOO_MANY_REQUESTS");
       },
     });
     fireEvent.click(chip("Poetry"));
     expect(await screen.findByText("Couldn't save that")).toBeInTheDocument();
-    expect(screen.getByText("Interests are read-only right now")).toBeInTheDocument();
+    expect(
+      screen.getByText("Too many tries at once. Wait a moment, then try again."),
+    ).toBeInTheDocument();
+    expect(screen.queryByText(/rate limit/)).toBeNull();
     await waitFor(() => expect(chip("Poetry")).toHaveAttribute("aria-pressed", "false"));
   });
 });

@@ -8,10 +8,10 @@ import { LoadError } from "@/components/load-error";
 import { PageHeader } from "@/components/page-header";
 import { useRpc } from "@/features/shell/context";
 import { interestsQuery } from "@/features/shell/interests";
+import { useAction, useActionWaiting } from "@/lib/query/actions";
 import type { Interests } from "@/lib/rpc";
 import { GenreChipPlaceholders, GenreChips } from "./genre-chips";
-import { useInterestsSaver } from "./interests-saves";
-import { errorNotice } from "./notices";
+import { setInterestsAction } from "./interests-saves";
 
 export const MIN_INTERESTS = 1;
 export const MAX_INTERESTS = 20;
@@ -35,9 +35,8 @@ export function InterestsSettingsScreen() {
   const interestsKey = rpc.settings.interests.key();
   const interests = useQuery(interestsQuery(rpc));
   const [refusal, setRefusal] = useState<"keepOne" | "max" | null>(null);
-  const saver = useInterestsSaver((message) =>
-    errorNotice(t("web:settingsPage.saveFailed"), message || t("common.tryAgain")),
-  );
+  const save = useAction(setInterestsAction, rpc);
+  const waiting = useActionWaiting(setInterestsAction);
 
   function click(genre: string) {
     // The cache, not this render: a change made a moment ago may not have been drawn yet.
@@ -49,7 +48,7 @@ export function InterestsSettingsScreen() {
       return;
     }
     setRefusal(null);
-    void saver.change(outcome.save);
+    save.run({ genres: outcome.save });
   }
 
   let body: ReactNode;
@@ -66,6 +65,7 @@ export function InterestsSettingsScreen() {
         <p role="status" className="mt-4 min-h-5 text-sm text-muted-foreground">
           {refusal === "keepOne" && t("web:settingsPage.interests.keepOne")}
           {refusal === "max" && t("web:settingsPage.interests.max", { max: MAX_INTERESTS })}
+          {refusal === null && waiting && t("web:actions.waiting")}
         </p>
       </>
     );

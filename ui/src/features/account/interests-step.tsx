@@ -1,15 +1,17 @@
 // The last step of sign-up: pick at least one genre to follow.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { Loader2 } from "lucide-react";
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { LoadError } from "@/components/load-error";
 import { useRpc } from "@/features/shell/context";
 import { interestsQuery } from "@/features/shell/interests";
+import { useAction, useActionWaiting } from "@/lib/query/actions";
 import { AuthFrame, accentText, FrameButton } from "./auth-frame";
 import { GenreChips } from "./genre-chips";
+import { setInterestsAction } from "./interests-saves";
 
 /** The interests step is the second of the two account-setup steps. */
 export const INTERESTS_STEP = { current: 2, total: 2 } as const;
@@ -25,16 +27,17 @@ export function chosenInOrder(firstChosen: readonly string[], chosen: ReadonlySe
 export function InterestsStepScreen() {
   const { t } = useTranslation();
   const rpc = useRpc();
-  const queryClient = useQueryClient();
   const navigate = useNavigate();
-  const interestsKey = rpc.settings.interests.key();
   const interests = useQuery(interestsQuery(rpc));
+  const save = useAction(setInterestsAction, rpc, {
+    failureNotice: "web:auth.interests.saveFailed",
+  });
+  const waiting = useActionWaiting(setInterestsAction);
+  const saving = save.isPending;
 
   // Earlier selections are not shown: the choice starts empty.
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
   const [firstChosen, setFirstChosen] = useState<string[]>([]);
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
 
   function toggle(genre: string) {
     setChosen((current) => {
@@ -46,27 +49,14 @@ export function InterestsStepScreen() {
     setFirstChosen((order) => (order.includes(genre) ? order : [...order, genre]));
   }
 
-  async function save() {
-    if (chosen.size === 0 || savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      await rpc.settings.setInterests({ genres: chosenInOrder(firstChosen, chosen) });
-    } catch {
-      // The step stays as it was.
-      savingRef.current = false;
-      setSaving(false);
-      return;
-    }
-    // The guard of the signed-in screens reads this; it must hold the new choice.
-    await queryClient
-      .fetchQuery({
-        queryKey: interestsKey,
-        queryFn: ({ signal }) => rpc.settings.interests({ signal }),
-        staleTime: 0,
-      })
-      .catch(() => undefined);
-    await navigate({ to: "/home" });
+  function submit() {
+    if (chosen.size === 0) return;
+    // The action refreshes `settings.interests` (which the guard of the signed-in screens
+    // reads) before it counts as done; a failure shows its notice and leaves the step as it was.
+    save.runOnce(
+      { genres: chosenInOrder(firstChosen, chosen) },
+      { onSuccess: () => navigate({ to: "/home" }) },
+    );
   }
 
   const header = (
@@ -104,8 +94,13 @@ export function InterestsStepScreen() {
             label={saving ? t("common.saving") : t("web:auth.interests.submit")}
             busy={saving}
             disabled={chosen.size === 0}
-            onClick={() => void save()}
+            onClick={submit}
           />
+          {waiting && (
+            <p role="status" className="mt-3 text-center text-sm text-muted-foreground">
+              {t("web:actions.waiting")}
+            </p>
+          )}
         </>
       )}
     </AuthFrame>

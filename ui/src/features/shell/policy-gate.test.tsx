@@ -1,10 +1,13 @@
+import { MutationObserver } from "@tanstack/react-query";
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { actionOptions } from "@/lib/query/actions";
 import { createQueryClient } from "@/lib/query/policy";
 import type { RpcClient } from "@/lib/rpc";
 import { fakeService, renderApp, ServiceFailure } from "../../../tests/app-harness";
-import { acceptPolicies, complianceStatusKey, readStatus } from "./policy-gate";
+import { acceptPoliciesAction } from "./policy-accept";
+import { complianceStatusKey, readStatus } from "./policy-gate";
 
 type Policy = { document: string; version: string | number };
 
@@ -69,7 +72,7 @@ describe("blocking policies", () => {
     await waitFor(() => expect(service.callsOf("compliance.status")).toHaveLength(2));
   });
 
-  it("a refused answer keeps the dialog and gives the service's message", async () => {
+  it("a refused answer keeps the dialog and says why in the interface's words", async () => {
     const message = "Policy version is out of date";
     await renderApp({
       service: {
@@ -83,7 +86,10 @@ describe("blocking policies", () => {
     });
     fireEvent.click(await screen.findByRole("button", { name: "I've read and accept these" }));
     expect(await screen.findByText("Couldn't save your answer")).toBeInTheDocument();
-    expect(screen.getByText(message)).toBeInTheDocument();
+    expect(
+      screen.getByText("That changed in the meantime. Refresh and try again."),
+    ).toBeInTheDocument();
+    expect(screen.queryByText(message)).toBeNull();
     expect(screen.getByRole("dialog")).toBeInTheDocument();
   });
 });
@@ -151,34 +157,34 @@ describe("nothing to show", () => {
 });
 
 describe("accept action", () => {
-  it("without a message from the failure, the notice falls back to try-again", async () => {
-    const notify = vi.fn();
+  function accept(acceptPolicy: () => Promise<unknown>) {
     const queryClient = createQueryClient();
     queryClient.setQueryData(complianceStatusKey, {
       policies: { outstanding: twoPolicies, blocking: true },
     });
-    const rpc = {
-      compliance: {
-        acceptPolicy: vi.fn(async () => {
-          throw new Error("");
-        }),
-      },
-    } as unknown as RpcClient;
-    expect(await acceptPolicies(rpc, queryClient, twoPolicies, notify)).toBe(false);
-    expect(notify).toHaveBeenCalledWith(undefined);
-    // Nothing changed in the cache.
+    const rpc = { compliance: { acceptPolicy: vi.fn(acceptPolicy) } } as unknown as RpcClient;
+    const options = actionOptions(acceptPoliciesAction, { client: queryClient, rpc });
+    const run = new MutationObserver(queryClient, options).mutate(twoPolicies);
+    return { queryClient, run };
+  }
+
+  it("a failure without an answer shows the connection text and changes nothing", async () => {
+    const notice = vi.spyOn(toast, "error");
+    const { queryClient, run } = accept(async () => {
+      throw new TypeError("Load failed");
+    });
+    await expect(run).rejects.toThrow();
+    expect(notice).toHaveBeenCalledWith("Couldn't save your answer", {
+      description: "Couldn't reach Vantoro. Check your connection and try again.",
+    });
     expect(queryClient.getQueryData(complianceStatusKey)).toEqual({
       policies: { outstanding: twoPolicies, blocking: true },
     });
   });
 
   it("when all are accepted, the cached status has nothing outstanding and no block", async () => {
-    const queryClient = createQueryClient();
-    queryClient.setQueryData(complianceStatusKey, {
-      policies: { outstanding: twoPolicies, blocking: true },
-    });
-    const rpc = { compliance: { acceptPolicy: vi.fn(async () => null) } } as unknown as RpcClient;
-    expect(await acceptPolicies(rpc, queryClient, twoPolicies, vi.fn())).toBe(true);
+    const { queryClient, run } = accept(async () => null);
+    await run;
     expect(queryClient.getQueryData(complianceStatusKey)).toEqual({
       policies: { outstanding: [], blocking: false },
     });

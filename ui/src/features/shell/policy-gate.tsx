@@ -1,31 +1,22 @@
 // The policy gate around every signed-in screen: when the service reports policy documents the
 // person has not accepted yet, a blocking dialog or a small floating card asks them to.
 
-import { type QueryClient, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { FileText, LoaderCircle, X } from "lucide-react";
 import { Dialog } from "radix-ui";
-import { type ReactNode, useRef, useState } from "react";
+import { type ReactNode, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { primaryButton } from "@/components/buttons";
 import { useOffline } from "@/lib/connectivity";
 import { openExternal } from "@/lib/open-external";
+import { useAction } from "@/lib/query/actions";
 import { isUnauthorized } from "@/lib/query/failure-handler";
-import {
-  type ComplianceStatus,
-  isCancellation,
-  queryKey,
-  type RpcClient,
-  selectorKey,
-} from "@/lib/rpc";
+import { type ComplianceStatus, isCancellation, type RpcClient } from "@/lib/rpc";
 import { useRpc } from "./context";
 import { legalAddress } from "./nav-rail";
+import { acceptPoliciesAction, complianceStatusKey, type Outstanding } from "./policy-accept";
 
-type Outstanding = ComplianceStatus["policies"]["outstanding"];
-
-const STATUS_PATH = ["compliance", "status"] as const;
-/** The cached status; its input is `{}`. */
-export const complianceStatusKey = queryKey([...STATUS_PATH], {});
+export { complianceStatusKey } from "./policy-accept";
 
 /**
  * Reads the status; a failed read counts as no status (kept a minute before it is asked again).
@@ -43,61 +34,14 @@ export async function readStatus(
   }
 }
 
-/**
- * Accepts every outstanding document at once. All accepted: the cached status has nothing
- * outstanding and is refreshed. One refused: an error notice; nothing else changes.
- */
-export async function acceptPolicies(
-  rpc: RpcClient,
-  queryClient: QueryClient,
-  outstanding: Outstanding,
-  notify: (message: string | undefined) => void,
-): Promise<boolean> {
-  try {
-    await Promise.all(
-      outstanding.map((policy) =>
-        rpc.compliance.acceptPolicy({ document: policy.document, version: policy.version }),
-      ),
-    );
-  } catch (error) {
-    notify(error instanceof Error && error.message !== "" ? error.message : undefined);
-    return false;
-  }
-  queryClient.setQueryData<ComplianceStatus | null>(complianceStatusKey, (status) =>
-    status
-      ? { ...status, policies: { ...status.policies, outstanding: [], blocking: false } }
-      : status,
-  );
-  await queryClient.invalidateQueries({ queryKey: selectorKey([...STATUS_PATH]) });
-  return true;
-}
-
 function documentLabel(document: string): "compliance.privacy" | "compliance.terms" {
   return document === "privacy" ? "compliance.privacy" : "compliance.terms";
 }
 
 function useAcceptAction(outstanding: Outstanding) {
-  const { t } = useTranslation();
-  const rpc = useRpc();
-  const queryClient = useQueryClient();
-  const running = useRef(false);
-  const [busy, setBusy] = useState(false);
-  const accept = async () => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    try {
-      await acceptPolicies(rpc, queryClient, outstanding, (message) => {
-        toast.error(t("web:settingsPage.policy.acceptFailed"), {
-          description: message ?? t("common.tryAgain"),
-        });
-      });
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
-  };
-  return { accept, busy };
+  const action = useAction(acceptPoliciesAction, useRpc());
+  // Further presses while an answer is being sent are ignored.
+  return { accept: () => action.runOnce(outstanding), busy: action.isPending };
 }
 
 function BlockingDialog({ outstanding }: { outstanding: Outstanding }) {
@@ -134,12 +78,7 @@ function BlockingDialog({ outstanding }: { outstanding: Outstanding }) {
               </li>
             ))}
           </ul>
-          <button
-            type="button"
-            className={primaryButton}
-            aria-busy={busy}
-            onClick={() => void accept()}
-          >
+          <button type="button" className={primaryButton} aria-busy={busy} onClick={accept}>
             {busy && <LoaderCircle aria-hidden="true" className="size-4 animate-spin" />}
             {t("web:settingsPage.policy.accept")}
           </button>
@@ -181,7 +120,7 @@ function PolicyCard({ outstanding }: { outstanding: Outstanding }) {
         className="inline-flex size-7 shrink-0 items-center justify-center rounded-full hover:bg-accent"
         onClick={() => {
           setDismissed(true);
-          void accept();
+          accept();
         }}
       >
         <X aria-hidden="true" className="size-4" />

@@ -151,7 +151,7 @@ describe("restore at start", () => {
     }
   });
 
-  it("brings back actions that were waiting for the network without sending them", async () => {
+  it("brings back a waiting action of no registered kind, which fails without being sent", async () => {
     const source = createQueryClient();
     const device = memoryStorage();
     persistQueryCache(source, { storage: device.storage });
@@ -177,11 +177,15 @@ describe("restore at start", () => {
     await persistQueryCache(client, {
       storage: memoryStorage(JSON.stringify(device.stored())).storage,
     }).restored;
+    // Resumed at once (the network is up), it fails without a body to send: nothing reaches the
+    // service. Registered actions send themselves (see actions.test.ts).
     const [restored] = client.getMutationCache().getAll();
-    expect(restored?.state).toMatchObject({ isPaused: true, variables: { workId: "w1" } });
-    // Resumed, it fails without a body to send: nothing reaches the service.
-    await client.resumePausedMutations();
-    expect(client.getMutationCache().getAll()[0]?.state.status).toBe("error");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(restored?.state).toMatchObject({
+      status: "error",
+      isPaused: false,
+      variables: { workId: "w1", status: "finished" },
+    });
   });
 });
 

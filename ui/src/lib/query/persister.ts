@@ -402,6 +402,9 @@ export function persistQueryCache(
       };
     }
     for (const listener of Array.from(listeners)) listener();
+    // Actions that were waiting when the interface closed are sent now, or as soon as the
+    // network is back (each exactly once: a resumed action is no longer waiting).
+    if (outcome === "restored") void client.resumePausedMutations();
     return outcome;
   });
 

@@ -140,3 +140,59 @@ export function isCancellation(error: unknown, signal?: AbortSignal): boolean {
     (error as { name: unknown }).name === "AbortError"
   );
 }
+
+/**
+ * The text key a person is shown for a failed call: one text per kind of error record (by its
+ * code), one for a call that got no answer at all, and one for an answer that could not be
+ * read. The platform's and the service's own wording (engine texts such as "Load failed", or
+ * the service's English `message`) is never shown.
+ */
+export type ErrorTextKey =
+  | "web:actions.errors.network"
+  | "web:actions.errors.unauthorized"
+  | "web:actions.errors.forbidden"
+  | "web:actions.errors.notFound"
+  | "web:actions.errors.conflict"
+  | "web:actions.errors.invalid"
+  | "web:actions.errors.tooLarge"
+  | "web:actions.errors.tooMany"
+  | "web:actions.errors.timeout"
+  | "web:actions.errors.unavailable"
+  | "web:actions.errors.server";
+
+const codeTexts: Record<KnownErrorCode, ErrorTextKey> = {
+  BAD_REQUEST: "web:actions.errors.invalid",
+  UNAUTHORIZED: "web:actions.errors.unauthorized",
+  FORBIDDEN: "web:actions.errors.forbidden",
+  NOT_FOUND: "web:actions.errors.notFound",
+  METHOD_NOT_SUPPORTED: "web:actions.errors.server",
+  NOT_ACCEPTABLE: "web:actions.errors.invalid",
+  TIMEOUT: "web:actions.errors.timeout",
+  CONFLICT: "web:actions.errors.conflict",
+  PRECONDITION_FAILED: "web:actions.errors.conflict",
+  PAYLOAD_TOO_LARGE: "web:actions.errors.tooLarge",
+  UNSUPPORTED_MEDIA_TYPE: "web:actions.errors.invalid",
+  UNPROCESSABLE_CONTENT: "web:actions.errors.invalid",
+  TOO_MANY_REQUESTS: "web:actions.errors.tooMany",
+  CLIENT_CLOSED_REQUEST: "web:actions.errors.timeout",
+  INTERNAL_SERVER_ERROR: "web:actions.errors.server",
+  NOT_IMPLEMENTED: "web:actions.errors.server",
+  BAD_GATEWAY: "web:actions.errors.unavailable",
+  SERVICE_UNAVAILABLE: "web:actions.errors.unavailable",
+  GATEWAY_TIMEOUT: "web:actions.errors.timeout",
+  MALFORMED_ERROR_RESPONSE: "web:actions.errors.server",
+};
+
+/**
+ * The text key for `error`: an RPC error by its code (a code of the service's own by its HTTP
+ * status, else the generic server text); an unreadable answer as a server failure; anything
+ * else (the platform's failure before any answer, a `TypeError` from fetch) as no connection.
+ */
+export function errorTextKey(error: unknown): ErrorTextKey {
+  if (isRpcError(error)) {
+    if (Object.hasOwn(codeTexts, error.code)) return codeTexts[error.code as KnownErrorCode];
+    return codeTexts[codeForStatus(error.status)];
+  }
+  if (error instanceof ResponseFormatError) return "web:actions.errors.server";
+  return "web:actions.errors.network";
+}

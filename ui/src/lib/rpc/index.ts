@@ -29,6 +29,8 @@ export {
 export {
   codeForStatus,
   defaultMessage,
+  type ErrorTextKey,
+  errorTextKey,
   type HttpFailureData,
   INVALID_RESPONSE_MESSAGE,
   isCancellation,
