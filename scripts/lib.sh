@@ -15,24 +15,26 @@ build_ui() {
     node node_modules/vite/bin/vite.js build --logLevel warn)
 }
 
-# Configures and builds the native tree (shell and service) in $1 with extra cmake args.
-build_native() {
+# Configures the native tree (shell and service) in $1 with extra cmake args.
+configure_native() {
   local dir="$1"; shift
-  log "building native code in ${dir#$ROOT/}"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
     -DCMAKE_CXX_COMPILER="$CXX_COMPILER" -DCMAKE_C_COMPILER="$C_COMPILER" \
     -DVANTORO_UI_DIST="$ROOT/ui/dist" "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Configures and builds the native tree (shell and service) in $1 with extra cmake args.
+build_native() {
+  local dir="$1"
+  log "building native code in ${dir#$ROOT/}"
+  configure_native "$@" && cmake --build "$dir" --parallel "$(nproc)"
 }
 
 # Configures the native tree in $1 and builds only the targets named after it (and what they
 # need), not the test programs.
 build_native_targets() {
   local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
-    -DCMAKE_CXX_COMPILER="$CXX_COMPILER" -DCMAKE_C_COMPILER="$C_COMPILER" \
-    -DVANTORO_UI_DIST="$ROOT/ui/dist" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)" --target "$@"
+  configure_native "$dir" && cmake --build "$dir" --parallel "$(nproc)" --target "$@"
 }
 
 # Waits until a TCP port on 127.0.0.1 accepts connections (at most $2 seconds).
