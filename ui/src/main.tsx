@@ -18,11 +18,16 @@ import { rpc } from "@/lib/rpc-client";
 import { actions } from "./actions";
 import { boot } from "./boot";
 import { createGuardServices, useLiveUser } from "./features/shell/guard-services";
+import { watchChunkFailures } from "./lib/chunk-errors";
 import { startCrashReporter } from "./lib/crash-reporter";
 import { isDesktop } from "./lib/desktop";
 import { platformName } from "./lib/platform";
 import { reportError } from "./lib/report-error";
 import { createAppRouter } from "./router";
+
+// From here on a chunk that fails to load (missing, corrupt or from another version) is known as
+// such, so the screen error view offers a reload rather than a retry that cannot succeed.
+watchChunkFailures(window);
 
 void boot({
   isDesktop,

@@ -2,6 +2,7 @@ import { type ErrorComponentProps, Link, useRouter } from "@tanstack/react-route
 import { TriangleAlert } from "lucide-react";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
+import { isChunkLoadError, page } from "@/lib/chunk-errors";
 import { reportError } from "@/lib/report-error";
 import { primaryButton, secondaryButton } from "./buttons";
 
@@ -20,13 +21,18 @@ export function reportOnce(error: unknown, report: (error: unknown) => void = re
   report(error);
 }
 
-/** A guard, loader or screen failed. */
+/**
+ * A guard, loader or screen failed. When the screen's code itself could not be loaded (a chunk
+ * missing, corrupt or from another version), retrying in place cannot help: the view offers to
+ * reload the page instead.
+ */
 export function ScreenErrorView({ error, reset }: ErrorComponentProps) {
   const { t } = useTranslation();
   const router = useRouter();
   useEffect(() => {
     reportOnce(error);
   }, [error]);
+  const chunkFailed = isChunkLoadError(error);
   const retry = () => {
     reset();
     void router.invalidate();
@@ -39,11 +45,19 @@ export function ScreenErrorView({ error, reset }: ErrorComponentProps) {
     >
       <TriangleAlert aria-hidden="true" className="size-10 text-warning" strokeWidth={1.5} />
       <h1 className="text-xl font-semibold">{t("web:routeError.title")}</h1>
-      <p className="text-sm text-muted-foreground">{t("web:routeError.body")}</p>
+      <p className="text-sm text-muted-foreground">
+        {t(chunkFailed ? "web:routeError.chunkBody" : "web:routeError.body")}
+      </p>
       <div className="mt-2 flex gap-2">
-        <button type="button" className={primaryButton} onClick={retry}>
-          {t("common.retry")}
-        </button>
+        {chunkFailed ? (
+          <button type="button" className={primaryButton} onClick={() => page.reload()}>
+            {t("web:routeError.reload")}
+          </button>
+        ) : (
+          <button type="button" className={primaryButton} onClick={retry}>
+            {t("common.retry")}
+          </button>
+        )}
         <Link to="/" className={secondaryButton}>
           {t("account.goHome")}
         </Link>
