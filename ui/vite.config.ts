@@ -5,6 +5,7 @@ import { tanstackRouter } from "@tanstack/router-plugin/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { buildTimeDefines } from "./build-config.ts";
+import { bundleBudget } from "./bundle-budget.ts";
 
 const packageJson = JSON.parse(
   readFileSync(fileURLToPath(new URL("./package.json", import.meta.url)), "utf8"),
@@ -21,12 +22,19 @@ export default defineConfig({
     }),
     react(),
     tailwindcss(),
+    // Prints the JavaScript each route needs before it paints; the build fails when the home
+    // screen's grows past its budget (gzip bytes).
+    bundleBudget({
+      routesDir: fileURLToPath(new URL("./src/routes", import.meta.url)),
+      budgets: { "/home": 200_000 },
+    }),
   ],
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   // The six configuration values are read from the build environment and validated when
   // the interface loads (src/lib/config.ts).
   define: buildTimeDefines(process.env, packageJson.version),
-  // Served from the executable's asset table, not over a network: one large entry chunk is fine.
+  // Each route's screen is a chunk of its own (the router plugin's automatic splitting), and so
+  // is each language's texts; what the first screen needs is checked by the size budget above.
   build: { outDir: "dist", assetsDir: "assets", emptyOutDir: true, chunkSizeWarningLimit: 1024 },
   server: { port: 5173 },
 });

@@ -16,7 +16,7 @@ export default defineConfig({
   ),
   test: {
     environment: "happy-dom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "*.test.ts"],
     setupFiles: ["./tests/setup.ts"],
     reporters: resultsDir ? ["default", "junit"] : ["default"],
     outputFile: resultsDir ? { junit: `${resultsDir}/ui-unit.xml` } : undefined,

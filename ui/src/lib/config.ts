@@ -1,7 +1,7 @@
 // The interface's build-time configuration. The raw values are baked in by the build
 // (see build-config.ts) and validated once, when this module loads: an invalid value stops
-// module loading, so nothing renders, and the console names what is wrong.
-import { z } from "zod";
+// module loading, so nothing renders, and the console names what is wrong. Checked by hand
+// rather than with a schema library: this module is part of every screen's first load.
 
 declare const __VANTORO_CONFIG__: Record<string, unknown>;
 declare const __VANTORO_VERSION__: string;
@@ -19,21 +19,30 @@ export interface Config {
 /** The interface's version, the same as the executable's. */
 export const appVersion: string = __VANTORO_VERSION__;
 
-// An empty string counts as absent.
-const absentWhenEmpty = (value: unknown) => (value === "" ? undefined : value);
-const webAddress = z.url({ protocol: /^https?$/, error: "expected an http or https address" });
-const text = z.string({ error: "expected text" }).min(1);
+type Check = (value: unknown) => string | null;
 
-const schema = z.object({
-  SERVER_URL: z.preprocess(absentWhenEmpty, webAddress.optional()).refine((v) => v !== undefined, {
-    message: "required",
-  }),
-  WEB_APP_URL: z.preprocess(absentWhenEmpty, webAddress.optional()),
-  STUDIO_URL: z.preprocess(absentWhenEmpty, webAddress.optional()),
-  PLAY_STORE_URL: z.preprocess(absentWhenEmpty, webAddress.optional()),
-  STAGE: z.preprocess(absentWhenEmpty, text.optional()),
-  CRASH_REPORT_DSN: z.preprocess(absentWhenEmpty, text.optional()),
-});
+// An http or https address, as the values are used: requests and links opened in a browser.
+const webAddress: Check = (value) => {
+  if (typeof value !== "string") return "expected an http or https address";
+  try {
+    const url = new URL(value);
+    return url.protocol === "http:" || url.protocol === "https:"
+      ? null
+      : "expected an http or https address";
+  } catch {
+    return "expected an http or https address";
+  }
+};
+const text: Check = (value) => (typeof value === "string" ? null : "expected text");
+
+const CHECKS = {
+  SERVER_URL: webAddress,
+  WEB_APP_URL: webAddress,
+  STUDIO_URL: webAddress,
+  PLAY_STORE_URL: webAddress,
+  STAGE: text,
+  CRASH_REPORT_DSN: text,
+} as const;
 
 export class ConfigError extends Error {
   /** Names of the values that failed validation, in declaration order. */
@@ -48,27 +57,21 @@ export class ConfigError extends Error {
 
 /** Validates raw build-time values; throws a ConfigError naming every invalid value. */
 export function parseConfig(raw: Record<string, unknown>): Config {
-  const result = schema.safeParse(raw);
-  if (!result.success) {
-    const problems = result.error.issues.map((issue) => ({
-      name: String(issue.path[0] ?? "configuration"),
-      reason: issue.message,
-    }));
-    throw new ConfigError(problems);
+  const problems: { name: string; reason: string }[] = [];
+  const config: Record<string, string> = {};
+  for (const [name, check] of Object.entries(CHECKS)) {
+    const value = raw[name];
+    // An empty string counts as absent.
+    if (value === undefined || value === null || value === "") {
+      if (name === "SERVER_URL") problems.push({ name, reason: "required" });
+      continue;
+    }
+    const reason = check(value);
+    if (reason) problems.push({ name, reason });
+    else config[name] = value as string;
   }
-  const parsed = result.data;
-  const config: Config = { SERVER_URL: parsed.SERVER_URL as string };
-  for (const name of [
-    "WEB_APP_URL",
-    "STUDIO_URL",
-    "PLAY_STORE_URL",
-    "STAGE",
-    "CRASH_REPORT_DSN",
-  ] as const) {
-    const value = parsed[name];
-    if (value !== undefined) Object.assign(config, { [name]: value });
-  }
-  return Object.freeze(config);
+  if (problems.length > 0) throw new ConfigError(problems);
+  return Object.freeze(config) as unknown as Config;
 }
 
 function loadConfig(): Config {

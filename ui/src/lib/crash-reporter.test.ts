@@ -38,8 +38,9 @@ describe("crash reporter", () => {
       { environment: "production", release: undefined, app: "web" },
     ],
   ])("starts with the settings for %s", async (_, config, host, expected) => {
-    const { client, startCrashReporter } = await load();
+    const { client, startCrashReporter, crashReporterReady } = await load();
     expect(startCrashReporter(config, host)).toBe(true);
+    await crashReporterReady();
     expect(client.init).toHaveBeenCalledTimes(1);
     const options = client.init.mock.calls[0]?.[0];
     expect(options).toMatchObject({
@@ -53,20 +54,47 @@ describe("crash reporter", () => {
   });
 
   it("stays off without CRASH_REPORT_DSN: nothing starts and reported errors go nowhere", async () => {
-    const { client, startCrashReporter, reportError } = await load();
+    const { client, startCrashReporter, reportError, crashReporterReady } = await load();
     expect(startCrashReporter({ STAGE: "beta" }, desktop)).toBe(false);
     reportError(new Error("boom"));
+    await crashReporterReady();
     expect(client.init).not.toHaveBeenCalled();
     expect(client.captureException).not.toHaveBeenCalled();
   });
 
   it("sends each reported error once it runs", async () => {
-    const { client, startCrashReporter, reportError } = await load();
+    const { client, startCrashReporter, reportError, crashReporterReady } = await load();
     startCrashReporter({ CRASH_REPORT_DSN: dsn }, web);
     startCrashReporter({ CRASH_REPORT_DSN: dsn }, web);
+    // Reported while the client is still loading: sent once it has started.
     const error = new Error("screen failed");
     reportError(error);
+    expect(client.init).not.toHaveBeenCalled();
+    await crashReporterReady();
+    await Promise.resolve();
     expect(client.init).toHaveBeenCalledTimes(1);
     expect(client.captureException).toHaveBeenCalledWith(error);
+    expect(client.init.mock.invocationCallOrder[0]).toBeLessThan(
+      client.captureException.mock.invocationCallOrder[0] ?? 0,
+    );
+  });
+
+  it("a client that cannot load leaves the page running and reports nowhere", async () => {
+    vi.resetModules();
+    vi.doMock("@sentry/browser", () => {
+      throw new Error("chunk missing");
+    });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    try {
+      const reporter = await import("./crash-reporter");
+      const { reportError } = await import("./report-error");
+      expect(reporter.startCrashReporter({ CRASH_REPORT_DSN: dsn }, web)).toBe(true);
+      reportError(new Error("after a failed load"));
+      await expect(reporter.crashReporterReady()).resolves.toBeUndefined();
+      expect(errors).toHaveBeenCalledWith("The crash reporter could not load", expect.anything());
+    } finally {
+      errors.mockRestore();
+      vi.doUnmock("@sentry/browser");
+    }
   });
 });

@@ -1,7 +1,11 @@
 // Crash reporting: on only when CRASH_REPORT_DSN is configured. Keeps the reporting client's
-// standard browser behaviour (uncaught errors, unhandled rejections, breadcrumbs).
-import * as CrashClient from "@sentry/browser";
+// standard browser behaviour (uncaught errors, unhandled rejections, breadcrumbs). The client is
+// a chunk of its own, loaded when reporting starts, so it never delays the first paint and is
+// never loaded at all when reporting is off.
+import type * as CrashClient from "@sentry/browser";
 import type { Config } from "./config";
+
+type LoadedClient = typeof import("./crash-client");
 
 export interface ReporterHost {
   /** Desktop mode. */
@@ -12,6 +16,7 @@ export interface ReporterHost {
 }
 
 let started = false;
+let client: Promise<LoadedClient | null> = Promise.resolve(null);
 
 /** The reporter's settings for this configuration and host, or null when reporting is off. */
 export function crashReporterOptions(
@@ -39,9 +44,24 @@ export function startCrashReporter(
   const options = crashReporterOptions(config, host);
   if (!options || started) return started;
   const { appTag, ...clientOptions } = options;
-  CrashClient.init({ ...clientOptions, initialScope: { tags: { app: appTag } } });
   started = true;
+  client = import("./crash-client").then(
+    (loaded) => {
+      loaded.init({ ...clientOptions, initialScope: { tags: { app: appTag } } });
+      return loaded;
+    },
+    (error: unknown) => {
+      // A reporter that cannot load must not take the page with it.
+      console.error("The crash reporter could not load", error);
+      return null;
+    },
+  );
   return true;
+}
+
+/** Settles once the reporting client has loaded and started (at once when reporting is off). */
+export async function crashReporterReady(): Promise<void> {
+  await client;
 }
 
 /** Whether the crash reporter runs in this page. */
@@ -49,7 +69,7 @@ export function crashReporterStarted(): boolean {
   return started;
 }
 
-/** Sends an error to the crash reporter; does nothing when it is off. */
+/** Sends an error to the crash reporter (once its client has loaded); does nothing when it is off. */
 export function captureError(error: unknown): void {
-  if (started) CrashClient.captureException(error);
+  if (started) void client.then((loaded) => loaded?.captureException(error));
 }

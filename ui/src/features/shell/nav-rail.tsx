@@ -31,6 +31,7 @@ import { openExternal } from "@/lib/open-external";
 import { shareLink } from "@/lib/share";
 import { useRpc } from "./context";
 import type { ShellUser } from "./guards";
+import { usePrefetchScreens } from "./prefetch-destinations";
 import { useRailExpanded } from "./rail-preference";
 import { type Section, sectionOf } from "./sections";
 
@@ -64,6 +65,15 @@ const TABS: readonly TabItem[] = [
   { section: "messages", to: "/messages", label: "tabs.messages", icon: MessageCircle },
   { section: "profile", to: "/profile", label: "tabs.profile", icon: User },
 ];
+
+/** Every screen the rail links to, fetched after the first paint. */
+const RAIL_DESTINATIONS = [
+  ...TABS.map((tab) => tab.to),
+  "/bookmarks",
+  "/settings",
+  "/help",
+  "/about",
+] as const;
 
 function useUnreadTotal(): number {
   const rpc = useRpc();
@@ -174,6 +184,7 @@ export function NavRail({ user }: NavRailProps) {
   const current = sectionOf(pathname);
   const unread = useUnreadTotal();
   const name = user?.name || t("common.reader");
+  usePrefetchScreens(RAIL_DESTINATIONS);
 
   const invite = async () => {
     try {

@@ -1,13 +1,13 @@
 import { Outlet } from "@tanstack/react-router";
 import { OfflineBanner } from "@/components/offline-banner";
 import type { ShellUser } from "./guards";
+import { MAIN_SCROLL_ID } from "./main-scroll";
 import { MINI_PLAYER_RESERVE_PX, useMiniPlayer } from "./mini-player-slot";
 import { NavRail } from "./nav-rail";
 import { PolicyGate } from "./policy-gate";
 import { useFullWindow } from "./route-meta";
 
-/** The id of the main scroll area, whose position is restored per history entry. */
-export const MAIN_SCROLL_ID = "app-main";
+export { MAIN_SCROLL_ID };
 
 /**
  * The signed-in layout: the rail (hidden on full-window screens), then the content column with
