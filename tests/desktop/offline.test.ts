@@ -1,6 +1,7 @@
-// What the reader saw stays on the device: after loading a screen, quitting, and starting the
-// shell again while the service is down, the same screen shows the data from the device under
-// the offline banner instead of an error.
+// What the reader saw stays on the device: a refetch that fails while the service is down
+// keeps the loaded data in the device copy, a restart with the service still down shows it
+// under the offline banner instead of an error, and once the service is back the banner goes
+// and the screen refreshes without anyone acting.
 import {
   type AppRun,
   freshHome,
@@ -49,12 +50,35 @@ afterAll(async () => {
   if (serviceControllable()) await startService();
 });
 
+interface SavedEntry {
+  queryKey: unknown[];
+  state: { data?: unknown; dataUpdatedAt: number; errorUpdatedAt: number };
+}
+
+/** The `settings.interests` entry of the query cache the shell has stored, if any. */
+function storedInterests(run: AppRun): SavedEntry | undefined {
+  try {
+    const { json } = readStateFile(run, "vantoro.json");
+    const cache = (json as Record<string, unknown>)["query.cache"];
+    if (typeof cache !== "string") return undefined;
+    const { clientState } = JSON.parse(cache) as { clientState: { queries: SavedEntry[] } };
+    return clientState.queries.find(
+      (entry) => JSON.stringify(entry.queryKey[0]) === JSON.stringify(["settings", "interests"]),
+    );
+  } catch {
+    return undefined; // not written yet, or caught mid-write
+  }
+}
+const holdsGenres = (entry: SavedEntry | undefined) =>
+  JSON.stringify(entry?.state.data ?? "").includes("Historical");
+
 describe("the device copy of loaded data", () => {
-  test("a restart with the service stopped shows the interests loaded before, under the offline banner", async (ctx) => {
-    if (!(await serviceUp()) || !serviceControllable()) {
-      ctx.skip(); // needs the reference service, and a run that may stop it
-      return;
-    }
+  test("keeps the interests through a failed refetch and a restart while the service is down, and comes back online by itself", async () => {
+    // This test needs the reference service and a run that may stop and start it.
+    expect(serviceControllable(), "run through scripts/test-desktop.sh, which controls the service").toBe(
+      true,
+    );
+    expect(await serviceUp(10_000), "the reference service answers").toBe(true);
     const home = freshHome();
     run = await startApp(home);
     await signInAsSampleReader(run);
@@ -68,22 +92,35 @@ describe("the device copy of loaded data", () => {
     // The cache is written to the shell's store shortly after it changes.
     await waitFor(
       "the loaded interests in the stored query cache",
-      () => {
-        try {
-          const { json } = readStateFile(run as AppRun, "vantoro.json");
-          const cache = (json as Record<string, unknown>)["query.cache"];
-          const text = typeof cache === "string" ? cache : JSON.stringify(cache ?? "");
-          return text.includes("settings") && text.includes("Historical");
-        } catch {
-          return false; // not written yet, or caught mid-write
-        }
-      },
+      () => holdsGenres(storedInterests(run as AppRun)),
       10_000,
     );
-    await quitApp(run);
 
     await stopService();
+    // Anything read after this instant was read after the service came back.
+    let backFrom = 0;
     try {
+      // Loaded again with the service down: the refetch of the interests fails (with its retry),
+      // and the stored copy still holds them, now marked with that failure.
+      const failedAfter = Date.now();
+      await run.session.execute(`location.assign("/interests")`);
+      await waitForPath(run, "/interests");
+      const kept = await waitFor(
+        "a stored copy written after the failed refetch, still holding the interests",
+        () => {
+          const entry = storedInterests(run as AppRun);
+          const failed = entry !== undefined && entry.state.errorUpdatedAt >= failedAfter;
+          return failed && holdsGenres(entry) ? entry : undefined;
+        },
+        20_000,
+      );
+      expect(kept.state.dataUpdatedAt).toBeLessThan(failedAfter);
+      expect(await followed(run, "the genres kept on screen")).toEqual(before);
+      expect(await waitFor("the offline banner", () => bannerShown(run as AppRun))).toBe(
+        "You're offline. Showing what's already on this device.",
+      );
+      await quitApp(run);
+
       run = await startApp(home);
       await run.session.execute(`location.assign("/interests")`);
       await waitForPath(run, "/interests");
@@ -95,7 +132,17 @@ describe("the device copy of loaded data", () => {
         await run.session.execute(`return document.querySelector('[data-slot="load-error"]') === null`),
       ).toBe(true);
     } finally {
+      backFrom = Date.now();
       await startService();
     }
+
+    // The service is back: without a click, the banner goes and the interests are read again.
+    await waitFor("the offline banner to go", async () => (await bannerShown(run as AppRun)) === null, 30_000);
+    await waitFor(
+      "the interests read again from the service and stored",
+      () => (storedInterests(run as AppRun)?.state.dataUpdatedAt ?? 0) >= backFrom,
+      15_000,
+    );
+    expect(await followed(run, "the genres after coming back online")).toEqual(before);
   });
 });
