@@ -6,8 +6,9 @@ PORT="${VANTORO_PORT:-8787}"
 bash "$ROOT/scripts/setup.sh"
 build_native "$BUILD_DIR" -DVANTORO_BUILD_SHELL_APP=OFF
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/app.vantoro.service"
-# Password of the sample reader, set when the database is first seeded (docs/service.md).
+# Passwords of the two sample readers, set when the database is first seeded (docs/service.md).
 export VANTORO_SAMPLE_PASSWORD="${VANTORO_SAMPLE_PASSWORD:-kofi-reads-stories}"
+export VANTORO_SECOND_SAMPLE_PASSWORD="${VANTORO_SECOND_SAMPLE_PASSWORD:-halima-reads-hausa}"
 mkdir -p "$data_dir"
 "$BUILD_DIR/service/vantoro-service" --port "$PORT" --data "$data_dir" --dev &
 service_pid=$!

@@ -21,8 +21,9 @@ build_native_targets "$BUILD_DIR" vantoro vantoro-service
 log "step 3 of 3: starting Vantoro"
 
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/app.vantoro.service"
-# Password of the sample reader, set when the database is first seeded (docs/service.md).
+# Passwords of the two sample readers, set when the database is first seeded (docs/service.md).
 export VANTORO_SAMPLE_PASSWORD="${VANTORO_SAMPLE_PASSWORD:-kofi-reads-stories}"
+export VANTORO_SECOND_SAMPLE_PASSWORD="${VANTORO_SECOND_SAMPLE_PASSWORD:-halima-reads-hausa}"
 mkdir -p "$data_dir"
 service_pid=""
 cleanup() { stop_pid "$service_pid"; }

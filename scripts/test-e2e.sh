@@ -6,8 +6,9 @@
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 TEST_PORT="${TEST_PORT:-18787}"
-# The sample reader's password (docs/service.md), so that tests can sign in as that reader.
+# The sample readers' passwords (docs/service.md), so that tests can sign in as either reader.
 export VANTORO_SAMPLE_PASSWORD="${VANTORO_SAMPLE_PASSWORD:-kofi-reads-stories}"
+export VANTORO_SECOND_SAMPLE_PASSWORD="${VANTORO_SECOND_SAMPLE_PASSWORD:-halima-reads-hausa}"
 E2E_STATIC_PORT="${E2E_STATIC_PORT:-18788}"
 RESULTS_DIR="${RESULTS_DIR:-$ROOT/build/test-results}"
 mkdir -p "$RESULTS_DIR"

@@ -102,18 +102,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantoro-service: the cryptography library did not start\n");
     return 1;
   }
-  // The sample reader's password comes from VANTORO_SAMPLE_PASSWORD (make run sets the one in
-  // docs/service.md); without it a random one is made. Shown once, stored only hashed.
-  auto sample_login =
-      auth::seed_sample_login(**db, getenv_value("VANTORO_SAMPLE_PASSWORD"),
-                              auth::PasswordCost::interactive(), rpc::now_epoch_ms());
-  if (!sample_login) {
-    std::fprintf(stderr, "vantoro-service: %s\n", sample_login.error().c_str());
-    return 1;
-  }
-  if (*sample_login) {
-    std::printf("vantoro-service: sample login: %s with the password %s\n",
-                (*sample_login)->email.c_str(), (*sample_login)->password.c_str());
+  // Each sample reader's password comes from its setting (VANTORO_SAMPLE_PASSWORD,
+  // VANTORO_SECOND_SAMPLE_PASSWORD; make run sets the ones in docs/service.md); without it a
+  // random one is made. Shown once, stored only hashed.
+  for (const auto& reader : auth::kSampleReaders) {
+    auto sample_login =
+        auth::seed_sample_login(**db, reader.user_id, getenv_value(reader.password_setting),
+                                auth::PasswordCost::interactive(), rpc::now_epoch_ms());
+    if (!sample_login) {
+      std::fprintf(stderr, "vantoro-service: %s\n", sample_login.error().c_str());
+      return 1;
+    }
+    if (*sample_login) {
+      std::printf("vantoro-service: sample login: %s with the password %s\n",
+                  (*sample_login)->email.c_str(), (*sample_login)->password.c_str());
+    }
   }
   if (options->seed_only) return 0;
 

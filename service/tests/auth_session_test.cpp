@@ -2,6 +2,9 @@
 // refusals, rate limits, the account endpoints, and what is stored.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "auth/sample_login.h"
 #include "auth_fixture.h"
 
@@ -233,7 +236,8 @@ TEST_F(AuthLive, SecretsAreStoredOnlyHashed) {
 TEST(SampleLogin, GivesTheSampleReaderAPasswordOnce) {
   ASSERT_TRUE(init_crypto());
   auto db = vantoro::testing::seeded_db();
-  auto first = seed_sample_login(*db, std::string("sample-pass"), PasswordCost::minimum(), 1);
+  auto first = seed_sample_login(*db, kSampleLoginUserId, std::string("sample-pass"),
+                                 PasswordCost::minimum(), 1);
   ASSERT_TRUE(first.has_value()) << first.error();
   ASSERT_TRUE(first->has_value());
   EXPECT_EQ((*first)->email, "kofi@example.org");
@@ -241,17 +245,45 @@ TEST(SampleLogin, GivesTheSampleReaderAPasswordOnce) {
   auto hash = password_hash_of(*db, kSampleLoginUserId);
   ASSERT_TRUE(hash);
   EXPECT_TRUE(verify_password(*hash, "sample-pass"));
-  auto again = seed_sample_login(*db, std::string("other-pass"), PasswordCost::minimum(), 2);
+  auto again = seed_sample_login(*db, kSampleLoginUserId, std::string("other-pass"),
+                                 PasswordCost::minimum(), 2);
   ASSERT_TRUE(again.has_value());
   EXPECT_FALSE(again->has_value());
 
   auto fresh = vantoro::testing::seeded_db();
-  auto generated = seed_sample_login(*fresh, std::nullopt, PasswordCost::minimum(), 1);
+  auto generated =
+      seed_sample_login(*fresh, kSampleLoginUserId, std::nullopt, PasswordCost::minimum(), 1);
   ASSERT_TRUE(generated.has_value() && generated->has_value());
   EXPECT_TRUE((*generated)->generated);
   EXPECT_GE((*generated)->password.size(), 16u);
   EXPECT_TRUE(
       verify_password(*password_hash_of(*fresh, kSampleLoginUserId), (*generated)->password));
+}
+
+TEST(SampleLogin, EachSampleReaderGetsTheirOwnPassword) {
+  ASSERT_TRUE(init_crypto());
+  auto db = vantoro::testing::seeded_db();
+  std::vector<std::string> emails;
+  for (const auto& reader : kSampleReaders) {
+    auto login = seed_sample_login(*db, reader.user_id, std::string(reader.password_setting),
+                                   PasswordCost::minimum(), 1);
+    ASSERT_TRUE(login.has_value() && login->has_value()) << reader.user_id;
+    emails.push_back((*login)->email);
+    EXPECT_TRUE(verify_password(*password_hash_of(*db, reader.user_id),
+                                std::string(reader.password_setting)));
+  }
+  EXPECT_EQ(emails, (std::vector<std::string>{"kofi@example.org", "halima@example.org"}));
+  // The second reader is a reader of their own: another language, other interests.
+  auto q = db->query(
+      "SELECT COUNT(*) FROM user_interests a JOIN user_interests b ON a.genre = b.genre"
+      " WHERE a.user_id = ? AND b.user_id = ?");
+  q.bind(1, kSampleLoginUserId).bind(2, kSecondSampleLoginUserId);
+  q.step();
+  EXPECT_EQ(q.int64(0), 0);
+
+  auto missing = seed_sample_login(*db, "u-nobody", std::string("x"), PasswordCost::minimum(), 1);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->has_value());
 }
 
 }  // namespace

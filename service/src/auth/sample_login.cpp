@@ -5,16 +5,18 @@
 namespace vantoro::auth {
 
 Expected<std::optional<SampleLogin>, std::string> seed_sample_login(
-    db::Connection& db, const std::optional<std::string>& password, PasswordCost cost,
-    std::int64_t now) {
+    db::Connection& db, std::string_view user_id, const std::optional<std::string>& password,
+    PasswordCost cost, std::int64_t now) {
   try {
     {
-      auto any =
-          db.query("SELECT EXISTS (SELECT 1 FROM accounts WHERE provider_id = 'credential')");
-      any.step();
-      if (any.flag(0)) return std::optional<SampleLogin>();
+      auto has = db.query(
+          "SELECT EXISTS (SELECT 1 FROM accounts WHERE provider_id = 'credential'"
+          " AND user_id = ?)");
+      has.bind(1, user_id);
+      has.step();
+      if (has.flag(0)) return std::optional<SampleLogin>();
     }
-    auto user = find_user(db, kSampleLoginUserId);
+    auto user = find_user(db, user_id);
     if (!user) return std::optional<SampleLogin>();
     SampleLogin login;
     login.email = user->email;

@@ -23,6 +23,8 @@ std::vector<SampleUser> sample_users() {
        "Reads on the bus, finishes on the weekend."},
       {"u-zainab", "Zainab Yusuf", "zainab@example.org", "zainabyusuf", "reader", false,
        "Poetry first, everything else after."},
+      {"u-halima", "Halima Sani", "halima@example.org", "halimasani", "reader", false,
+       "Ina karanta labarai kafin barci. Hausa stories first, then whatever my book club picks."},
   };
 }
 
@@ -836,6 +838,9 @@ std::vector<SampleLibraryEntry> sample_library() {
       {"u-kofi", "w-safari-ya-mto-tana", "want_to_read", -1, -1, 58},
       {"u-zainab", "w-small-hours", "reading", 2, 0.5, 62},
       {"u-zainab", "w-mashairi-ya-pwani", "want_to_read", -1, -1, 63},
+      {"u-halima", "w-kurege-da-rijiya", "finished", 0, 1.0, 61},
+      {"u-halima", "w-tauraruwar-safiya", "reading", 0, 0.6, 64},
+      {"u-halima", "w-ijapa-ati-ilu-atijo", "want_to_read", -1, -1, 65},
   };
 }
 

@@ -41,6 +41,7 @@ std::vector<SampleInterests> sample_interests() {
       {"u-layla", {"Poetry", "Literary", "Historical"}},
       {"u-kofi", {"Literary", "Mystery", "Historical", "Science"}},
       {"u-zainab", {"Poetry", "Folktales", "Romance"}},
+      {"u-halima", {"Romance", "Folktales", "Children"}},
   };
 }
 
