@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/version.hpp"  // kVersion, generated from ui/package.json
+
 namespace vantoro {
 
 inline constexpr std::string_view kProductName = "Vantoro";
-inline constexpr std::string_view kVersion = "0.2.0";
 inline constexpr std::string_view kIdentifier = "app.vantoro.desktop";
 
 // The interface origin: a custom scheme served from the asset table.
