@@ -6,6 +6,7 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { buildTimeDefines } from "./build-config.ts";
 import { bundleBudget } from "./bundle-budget.ts";
+import { entryFallback } from "./entry-fallback.ts";
 
 const packageJson = JSON.parse(
   readFileSync(fileURLToPath(new URL("./package.json", import.meta.url)), "utf8"),
@@ -24,6 +25,8 @@ export default defineConfig({
     tailwindcss(),
     // Prints the JavaScript each route needs before it paints; the build fails when the home
     // screen's grows past its budget (gzip bytes).
+    // The texts the entry document shows when the interface's code cannot start.
+    entryFallback(fileURLToPath(new URL("./locales", import.meta.url))),
     bundleBudget({
       routesDir: fileURLToPath(new URL("./src/routes", import.meta.url)),
       budgets: { "/home": 200_000 },

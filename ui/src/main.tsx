@@ -1,6 +1,7 @@
 // Entry module. Loading the imports creates the text engine (English built in), validates the
 // configuration (an invalid one stops here: nothing renders) and creates the RPC client and the
 // query cache; then the boot sequence brings up the rest in order.
+import "./started";
 import "./styles.css";
 
 import { RouterProvider } from "@tanstack/react-router";
