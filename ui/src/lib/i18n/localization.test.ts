@@ -145,6 +145,19 @@ describe("changing the language", () => {
     expect(written).toEqual({ local: ["ar", "en"], native: ["ar", "en"] });
   });
 
+  it("has the new language's texts before anyone hears of the change (no bare keys)", async () => {
+    const { localization } = setup();
+    await localization.startLocalization();
+    const heard: string[] = [];
+    localization.onLanguageChange(() => heard.push(localization.i18n.t("web:page" as never)));
+    localization.i18n.on("languageChanged", () =>
+      heard.push(localization.i18n.t("greeting" as never)),
+    );
+    await localization.changeLanguage("ha");
+    expect(heard).toEqual(expect.arrayContaining(["page-ha", "hello-ha"]));
+    expect(heard).toHaveLength(2);
+  });
+
   it("stores only in local storage outside the desktop", async () => {
     const { localization, written } = setup({ desktop: false });
     await localization.changeLanguage("yo");
