@@ -34,6 +34,12 @@ export const SAMPLE_READER = {
   password: process.env.VANTORO_SAMPLE_PASSWORD ?? "kofi-reads-stories",
 };
 
+/** The second sample account: another reader, another language, other interests. */
+export const SECOND_SAMPLE_READER = {
+  email: "halima@example.org",
+  password: process.env.VANTORO_SECOND_SAMPLE_PASSWORD ?? "halima-reads-hausa",
+};
+
 /** Whether the sample reader can sign in (the service was started with the known password). */
 export async function sampleReaderSignsIn(env: { serviceUrl: string; appUrl: string }) {
   const probe = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
