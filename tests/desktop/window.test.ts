@@ -291,6 +291,33 @@ describe("placement across restarts", () => {
   });
 
   test.each([
+    // A monitor to the right that has been unplugged: the saved size fits the screen and stays.
+    ["on a monitor that is gone", { x: 2300, y: 200, width: 1000, height: 700 }, { width: 1000, height: 700 }],
+    // Far beyond the top-left, larger than the screen: the first-start size.
+    ["far off screen and larger than it", { x: -5000, y: -4000, width: 2400, height: 1300 }, FIRST],
+  ])("a saved placement %s opens centred on the screen", async (_, saved, size) => {
+    const home = freshHome();
+    const stateDir = join(home, "data", IDENTIFIER);
+    mkdirSync(stateDir, { recursive: true });
+    const main = { ...saved, prev_x: saved.x, prev_y: saved.y, maximized: false, visible: true, decorated: false };
+    writeFileSync(join(stateDir, ".window-state.json"), JSON.stringify({ main: { ...main, fullscreen: false } }));
+    run = await startApp(home);
+    const window = await mainWindow(run.pid);
+    const centred = {
+      x: (SCREEN.width - size.width) / 2,
+      y: (SCREEN.height - size.height) / 2,
+      ...size,
+    };
+    expect(await waitForGeometry(window, "the centred placement", (g) => g.width === size.width)).toEqual(centred);
+
+    // Quitting keeps where the window really was, not the unusable position it was given.
+    await quitApp(run);
+    expect(readStateFile(run, ".window-state.json").json).toMatchObject({
+      main: { x: centred.x, y: centred.y, width: size.width, height: size.height },
+    });
+  });
+
+  test.each([
     ["not JSON at all", "this is not json"],
     ["cut off mid-write", '{\n  "main": {\n    "width": 1000,\n    "hei'],
     ["fields of the wrong type", '{"main":{"width":"wide","height":null,"x":[],"y":{},"maximized":"yes"}}'],

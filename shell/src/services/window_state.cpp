@@ -121,20 +121,78 @@ void PlacementTracker::flags(bool maximized, bool fullscreen, bool visible) {
   state_.visible = visible;
 }
 
-Placement initial_placement(const std::optional<WindowState>& saved, double scale,
-                            std::uint32_t default_width, std::uint32_t default_height,
-                            std::uint32_t min_width, std::uint32_t min_height) {
-  if (!saved || saved->width == 0 || saved->height == 0) {
-    return Placement{default_width, default_height, std::nullopt};
+namespace {
+
+std::int64_t overlap(std::int64_t start_a, std::int64_t length_a, std::int64_t start_b,
+                     std::int64_t length_b) {
+  return std::max<std::int64_t>(
+      0, std::min(start_a + length_a, start_b + length_b) - std::max(start_a, start_b));
+}
+
+// Whether enough of the title bar of a window at `x`, `y` lies on one monitor.
+bool title_bar_on_a_monitor(std::int64_t x, std::int64_t y, std::int64_t width,
+                            const std::vector<MonitorArea>& monitors) {
+  const std::int64_t needed_width = std::min<std::int64_t>(kVisibleTitleBarWidth, width);
+  for (const auto& monitor : monitors) {
+    const auto& area = monitor.geometry;
+    if (overlap(x, width, area.x, area.width) >= needed_width &&
+        overlap(y, kTitleBarHeight, area.y, area.height) >= kVisibleTitleBarHeight) {
+      return true;
+    }
   }
-  if (!(scale > 0)) scale = 1;
-  auto logical = [scale](double physical) { return std::lround(physical / scale); };
-  Placement placement{
-      std::max<std::uint32_t>(min_width, static_cast<std::uint32_t>(logical(saved->width))),
-      std::max<std::uint32_t>(min_height, static_cast<std::uint32_t>(logical(saved->height))),
-      std::make_pair(static_cast<std::int32_t>(logical(saved->x)),
-                     static_cast<std::int32_t>(logical(saved->y))),
-      saved->maximized, saved->fullscreen};
+  return false;
+}
+
+// Centred in `area` on each axis; a window larger than the area starts at its edge, so that its
+// title bar stays reachable.
+std::int32_t centred(std::int32_t start, std::int32_t length, std::uint32_t size) {
+  const std::int64_t room = static_cast<std::int64_t>(length) - size;
+  return static_cast<std::int32_t>(start + std::max<std::int64_t>(0, room / 2));
+}
+
+}  // namespace
+
+Placement initial_placement(const std::optional<WindowState>& saved, double scale,
+                            const std::vector<MonitorArea>& monitors, const WindowSizes& sizes) {
+  const MonitorArea* primary = nullptr;
+  for (const auto& monitor : monitors) {
+    if (monitor.primary) {
+      primary = &monitor;
+      break;
+    }
+  }
+  if (!primary && !monitors.empty()) primary = &monitors.front();
+
+  Placement placement{sizes.default_width, sizes.default_height, std::nullopt, false};
+  if (saved && saved->width != 0 && saved->height != 0) {
+    if (!(scale > 0)) scale = 1;
+    auto logical = [scale](double physical) { return std::llround(physical / scale); };
+    const auto width = std::max<std::int64_t>(sizes.min_width, logical(saved->width));
+    const auto height = std::max<std::int64_t>(sizes.min_height, logical(saved->height));
+    const auto x = logical(saved->x);
+    const auto y = logical(saved->y);
+    placement.maximized = saved->maximized;
+    placement.fullscreen = saved->fullscreen;
+    if (!primary || title_bar_on_a_monitor(x, y, width, monitors)) {
+      placement.width = static_cast<std::uint32_t>(width);
+      placement.height = static_cast<std::uint32_t>(height);
+      placement.position =
+          std::make_pair(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+      placement.restored = true;
+      return placement;
+    }
+    // The saved position is on no monitor (one was unplugged or its resolution changed).
+    const auto& area = primary->workarea;
+    if (width <= area.width && height <= area.height) {
+      placement.width = static_cast<std::uint32_t>(width);
+      placement.height = static_cast<std::uint32_t>(height);
+    }
+  }
+  if (primary) {
+    const auto& area = primary->workarea;
+    placement.position = std::make_pair(centred(area.x, area.width, placement.width),
+                                        centred(area.y, area.height, placement.height));
+  }
   return placement;
 }
 

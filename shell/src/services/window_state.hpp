@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/result.hpp"
 
@@ -58,18 +60,50 @@ class PlacementTracker {
   bool placed_;
 };
 
+// A rectangle in logical pixels (as the display reports monitors).
+struct Area {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct MonitorArea {
+  Area geometry;  // the whole monitor
+  Area workarea;  // without panels and docks
+  bool primary = false;
+};
+
+struct WindowSizes {
+  std::uint32_t default_width;  // logical pixels
+  std::uint32_t default_height;
+  std::uint32_t min_width;
+  std::uint32_t min_height;
+};
+
 struct Placement {
   std::uint32_t width;  // logical pixels
   std::uint32_t height;
-  std::optional<std::pair<std::int32_t, std::int32_t>> position;  // none: centre the window
+  // Top-left corner; none only when no monitor is known (the platform then centres the window).
+  std::optional<std::pair<std::int32_t, std::int32_t>> position;
+  // The position is the saved one (not a new centred placement).
+  bool restored = false;
   bool maximized = false;
   bool fullscreen = false;
 };
 
-// Where the window opens: the saved placement (converted from physical pixels with `scale` and
-// kept at least at the minimum size), or the default size centred.
+// How much of the window's title bar must lie on one monitor for a saved position to be used:
+// enough to see it and drag the window by it.
+inline constexpr std::int32_t kTitleBarHeight = 32;
+inline constexpr std::int32_t kVisibleTitleBarWidth = 64;
+inline constexpr std::int32_t kVisibleTitleBarHeight = 16;
+
+// Where the window opens. The saved placement (physical pixels, converted with `scale`, kept at
+// least at the minimum size) is used when its title bar is on one of `monitors`. Otherwise (or
+// with nothing saved) the window is centred in the work area of the primary monitor, with the
+// saved size when it fits that work area and the default size when it does not. Maximized and
+// full screen are kept either way.
 Placement initial_placement(const std::optional<WindowState>& saved, double scale,
-                            std::uint32_t default_width, std::uint32_t default_height,
-                            std::uint32_t min_width, std::uint32_t min_height);
+                            const std::vector<MonitorArea>& monitors, const WindowSizes& sizes);
 
 }  // namespace vantoro::services

@@ -21,6 +21,23 @@ Monitor describe(GdkMonitor* monitor) {
                  static_cast<double>(scale)};
 }
 
+// The display's monitors, in logical pixels, for placing the window.
+std::vector<services::MonitorArea> monitor_areas(GdkDisplay* display) {
+  std::vector<services::MonitorArea> areas;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor) continue;
+    GdkRectangle geometry;
+    GdkRectangle workarea;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &workarea);
+    areas.push_back({{geometry.x, geometry.y, geometry.width, geometry.height},
+                     {workarea.x, workarea.y, workarea.width, workarea.height},
+                     gdk_monitor_is_primary(monitor) != FALSE});
+  }
+  return areas;
+}
+
 }  // namespace
 
 GtkMainWindow::GtkMainWindow(const WindowConfig& config,
@@ -40,8 +57,9 @@ GtkMainWindow::GtkMainWindow(const WindowConfig& config,
   gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
 
   int scale = gtk_widget_get_scale_factor(window_);
-  auto placement = services::initial_placement(saved, scale, config.width, config.height,
-                                               config.min_width, config.min_height);
+  auto placement = services::initial_placement(
+      saved, scale, monitor_areas(gtk_widget_get_display(window_)),
+      {config.width, config.height, config.min_width, config.min_height});
   gtk_window_set_default_size(w, static_cast<gint>(placement.width),
                               static_cast<gint>(placement.height));
   if (placement.position) {
@@ -51,10 +69,17 @@ GtkMainWindow::GtkMainWindow(const WindowConfig& config,
   }
   if (placement.maximized) gtk_window_maximize(w);
   if (placement.fullscreen) gtk_window_fullscreen(w);
-  if (!saved) {
+  if (!placement.restored) {
+    // A new placement: the first geometry reported is where the window was put, not a move.
     services::WindowState initial;
     initial.width = static_cast<std::uint32_t>(placement.width * scale);
     initial.height = static_cast<std::uint32_t>(placement.height * scale);
+    if (placement.position) {
+      initial.x = initial.prev_x = placement.position->first * scale;
+      initial.y = initial.prev_y = placement.position->second * scale;
+    }
+    initial.maximized = placement.maximized;
+    initial.fullscreen = placement.fullscreen;
     initial.decorated = config.decorated;
     tracker_ = services::PlacementTracker(initial, false);
   }
