@@ -144,7 +144,8 @@ it("measures restore time and write cost of a 5 MB snapshot", async () => {
     const snapshot = takeSnapshot(client, Date.now());
     serializeMs.push(await time(() => snapshotText(snapshot)));
     // The whole write as the writer does it: serialise, then store (JSON-encoded in local storage).
-    const writer = createSnapshotWriter(deviceStorage, { interval: 0 });
+    // The whole snapshot, whatever the interface's size limit (which would leave entries out).
+    const writer = createSnapshotWriter(deviceStorage, { interval: 0, budget: Number.POSITIVE_INFINITY });
     writeMs.push(
       await time(async () => {
         writer.request(snapshot);

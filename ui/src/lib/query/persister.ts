@@ -21,10 +21,10 @@ export const PERSIST_THROTTLE_MS = 1000;
 /** The cache version text; a snapshot of another version is deleted at start. */
 export const CACHE_VERSION = "";
 /**
- * The most the stored snapshot text may take, in UTF-8 bytes (8 MiB): above it the entries with
+ * The most the stored snapshot text may take, in UTF-8 bytes (4 MiB): above it the entries with
  * the oldest data are left out when writing, so that a start never has to restore more.
  */
-export const PERSISTED_CACHE_MAX_BYTES = 8 * 1024 * 1024;
+export const PERSISTED_CACHE_MAX_BYTES = 4 * 1024 * 1024;
 /** The user-timing mark set when the restore at start is over. */
 export const RESTORED_MARK = "vantoro:cache-restored";
 
