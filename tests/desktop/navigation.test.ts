@@ -30,11 +30,9 @@ afterEach(async () => {
 });
 
 describe("the navigation rail in the desktop shell", () => {
-  test("collapsed with its button stays collapsed after a restart", async (ctx) => {
-    if (!(await serviceUp())) {
-      ctx.skip(); // signing in needs the reference service
-      return;
-    }
+  test("collapsed with its button stays collapsed after a restart", async () => {
+    // Signing in needs the reference service: without it the case fails, it does not skip.
+    expect(await serviceUp(), "the reference service is not answering").toBe(true);
     const home = freshHome();
     run = await startApp(home);
     await signInAsSampleReader(run);

@@ -151,11 +151,8 @@ afterEach(async () => {
 });
 
 describe("provider sign-in in the desktop shell", () => {
-  test("the token lands in the keyring, survives a restart and is gone after signing out", async (ctx) => {
-    if (!(await serviceUp(15_000))) {
-      ctx.skip(); // the reference service with its sign-in endpoints is not running
-      return;
-    }
+  test("the token lands in the keyring, survives a restart and is gone after signing out", async () => {
+    expect(await serviceUp(15_000), "the reference service is not answering").toBe(true);
     // The keyring is shared by every test of the run: a fresh home starts without a token in it.
     const home = freshHome();
     expect(keyringToken()).toBeNull();
@@ -222,11 +219,8 @@ const marked = (run: AppRun) =>
   run.session.execute("return window.__beforeLoad === true") as Promise<boolean>;
 
 describe("the sign-in screens in the desktop shell", () => {
-  test("Google button → browser at the start page → callback → full load at /home, new session", async (ctx) => {
-    if (!(await serviceUp(15_000))) {
-      ctx.skip();
-      return;
-    }
+  test("Google button → browser at the start page → callback → full load at /home, new session", async () => {
+    expect(await serviceUp(15_000), "the reference service is not answering").toBe(true);
     const home = freshHome();
     const opened = standInBrowser(home);
     const email = `button-${Date.now().toString(36)}@example.test`;
