@@ -12,6 +12,7 @@
 #include "auth/sample_login.h"
 #include "db/connection.h"
 #include "db/migrations.h"
+#include "db/pool.h"
 #include "http/cors.h"
 #include "http/server.h"
 #include "http/service_handler.h"
@@ -120,16 +121,20 @@ int main(int argc, char** argv) {
   }
   if (options->seed_only) return 0;
 
+  // Every network thread works with connections of its own from here on.
+  db::Pool pool(db_path);
+  pool.adopt(std::move(db).value());
   rpc::Registry registry;
   procedures::register_all(registry);
   http::CorsPolicy cors(options->allow_origins);
   auth::AuthOptions auth_options;
   auth_options.dev = options->dev;
   auth_options.app_origins = cors.origins();
-  auth::AuthService auth(**db, auth_options);
-  http::ServiceHandler handler(
-      **db, registry, cors,
-      [&auth](db::Connection&, std::string_view token) { return auth.resolve(token); });
+  auth::AuthService auth(pool, auth_options);
+  http::ServiceHandler handler(pool, registry, cors,
+                               [&auth](db::Connection& connection, std::string_view token) {
+                                 return auth.resolve(connection, token);
+                               });
   handler.mount([&auth](const http::Request& request) { return auth.route(request); });
   handler.read_session_cookie(std::string(auth::AuthService::kSessionCookie));
   http::ServerOptions server_options;

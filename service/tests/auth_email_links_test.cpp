@@ -169,9 +169,10 @@ TEST_F(AuthLive, OutboxListsMessagesAsAPageWithEscapedValues) {
 TEST(Outbox, OnlyADevelopmentRunHasIt) {
   ASSERT_TRUE(init_crypto());
   auto db = vantoro::testing::seeded_db();
+  db::Pool pool(*db);
   AuthOptions options;
   options.password_cost = PasswordCost::minimum();
-  AuthService auth(*db, options);
+  AuthService auth(pool, options);
   http::Request request;
   request.method = "GET";
   request.target = "/dev/outbox";

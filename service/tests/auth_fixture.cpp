@@ -9,8 +9,10 @@ namespace vantoro::auth::testing {
 
 void AuthLive::SetUp() {
   ASSERT_TRUE(init_crypto());
-  db_ = vantoro::testing::seeded_db((dir_.path() / "vantoro.db").string());
+  const auto path = (dir_.path() / "vantoro.db").string();
+  db_ = vantoro::testing::seeded_db(path);
   ASSERT_TRUE(db_);
+  pool_ = std::make_unique<db::Pool>(path);
   // A procedure that needs a signed-in caller, to see who the service thinks is calling.
   registry_.add("test", "whoami", [](rpc::RequestContext& context, const rpc::Value&) {
     auto caller = context.require_user();
@@ -22,10 +24,10 @@ void AuthLive::SetUp() {
   options.app_origins = http::CorsPolicy({std::string(kAppOrigin)}).origins();
   options.password_cost = PasswordCost::minimum();
   options.now = [this] { return clock_ms_.load(); };
-  auth_ = std::make_unique<AuthService>(*db_, options);
+  auth_ = std::make_unique<AuthService>(*pool_, options);
   handler_ = std::make_unique<http::ServiceHandler>(
-      *db_, registry_, http::CorsPolicy({std::string(kAppOrigin)}),
-      [this](db::Connection&, std::string_view token) { return auth_->resolve(token); });
+      *pool_, registry_, http::CorsPolicy({std::string(kAppOrigin)}),
+      [this](db::Connection& db, std::string_view token) { return auth_->resolve(db, token); });
   handler_->mount([this](const http::Request& request) { return auth_->route(request); });
   handler_->read_session_cookie(std::string(AuthService::kSessionCookie));
   http::ServerOptions server_options;

@@ -55,7 +55,8 @@ class AuthLive : public ::testing::Test {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   vantoro::testing::TempDir dir_;
-  std::unique_ptr<db::Connection> db_;
+  std::unique_ptr<db::Connection> db_;  // the test's own connection
+  std::unique_ptr<db::Pool> pool_;      // the service's connections to the same file
   std::atomic<std::int64_t> clock_ms_{1'800'000'000'000};
   rpc::Registry registry_;
   std::unique_ptr<AuthService> auth_;

@@ -4,9 +4,14 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "db/connection.h"
 #include "db/migrations.h"
+#include "db/pool.h"
 #include "test_support.h"
 
 namespace vantoro::db {
@@ -104,6 +109,91 @@ TEST(Transaction, RollsBackUnlessCommitted) {
     transaction.commit();
   }
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM t"), 1);
+}
+
+TEST(ReadTransaction, ItsStatementsShareOneSnapshotAndItEndsWithTheScope) {
+  TempDir dir;
+  const auto path = (dir.path() / "read.db").string();
+  auto reader = open_db(path);
+  auto writer = open_db(path);
+  ASSERT_TRUE(writer->exec_script("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1);"));
+  {
+    ReadTransaction reading(*reader);
+    EXPECT_EQ(count(*reader, "SELECT COUNT(*) FROM t"), 1);
+    writer->query("INSERT INTO t VALUES (2)").run();  // committed meanwhile
+    EXPECT_EQ(count(*reader, "SELECT COUNT(*) FROM t"), 1) << "the second read saw a new row";
+    EXPECT_EQ(sqlite3_get_autocommit(reader->raw()), 0);
+  }
+  EXPECT_NE(sqlite3_get_autocommit(reader->raw()), 0) << "the read transaction outlived its scope";
+  EXPECT_EQ(count(*reader, "SELECT COUNT(*) FROM t"), 2);
+}
+
+TEST(ReadTransaction, AFailedReadInsideStillEndsIt) {
+  auto db = open_db(":memory:");
+  ASSERT_TRUE(db->exec_script("CREATE TABLE t (v INTEGER);"));
+  EXPECT_THROW(
+      {
+        ReadTransaction reading(*db);
+        db->query("SELECT * FROM missing");
+      },
+      DbException);
+  EXPECT_NE(sqlite3_get_autocommit(db->raw()), 0);
+  // The connection starts the next one without complaint.
+  ReadTransaction again(*db);
+  EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM t"), 0);
+}
+
+TEST(Pool, LeasesOneConnectionPerConcurrentUserAndReusesReturnedOnes) {
+  TempDir dir;
+  const auto path = (dir.path() / "pool.db").string();
+  ASSERT_TRUE(open_db(path)->exec_script("CREATE TABLE t (v INTEGER);"));
+  Pool pool(path);
+  Connection* first = nullptr;
+  {
+    auto lease = pool.lease();
+    first = &*lease;
+    auto second = pool.lease();
+    EXPECT_NE(&*second, first) << "two holders at once share a connection";
+    EXPECT_EQ(pool.size(), 2u);
+  }
+  for (int i = 0; i < 3; ++i) pool.lease()->query("INSERT INTO t VALUES (1)").run();
+  EXPECT_EQ(pool.size(), 2u) << "returned connections are not reused";
+
+  // Threads each writing through their own lease; every row arrives.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&pool] {
+      for (int i = 0; i < 25; ++i) pool.lease()->query("INSERT INTO t VALUES (2)").run();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(count(*pool.lease(), "SELECT COUNT(*) FROM t"), 103);
+  EXPECT_LE(pool.size(), 5u);
+}
+
+TEST(Pool, ASharedConnectionIsLeasedToOneThreadAtATime) {
+  auto db = open_db(":memory:");
+  Pool pool(*db);
+  std::atomic<bool> second_has_it{false};
+  std::thread other;
+  {
+    auto lease = pool.lease();
+    EXPECT_EQ(&*lease, db.get());
+    other = std::thread([&] {
+      auto later = pool.lease();
+      second_has_it = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(second_has_it) << "a second thread got the shared connection while it was leased";
+  }
+  other.join();
+  EXPECT_TRUE(second_has_it);
+}
+
+TEST(Pool, AConnectionThatCannotBeOpenedIsAnError) {
+  TempDir dir;
+  Pool pool((dir.path() / "no-such-folder" / "x.db").string());
+  EXPECT_THROW(pool.lease(), DbException);
 }
 
 constexpr std::array kTwoMigrations{

@@ -97,6 +97,8 @@ TEST_P(SharedEnvelopeCases, MatchesTheTable) {
     EXPECT_EQ(encoded.value("json", Json()), envelope.value("json", Json()));
     EXPECT_EQ(encoded.contains("meta"), envelope.contains("meta") && !envelope["meta"].empty());
     EXPECT_EQ(encoded.value("meta", Json::array()), envelope.value("meta", Json::array()));
+    EXPECT_EQ(write_envelope(expected),
+              encoded.dump(-1, ' ', false, Json::error_handler_t::replace));
   }
 }
 
@@ -125,6 +127,61 @@ TEST(Envelope, NoValueIsTheEmptyEnvelopeBothWays) {
 TEST(Envelope, InfinitiesHaveNoKindAndEncodeAsNull) {
   const Json encoded = encode_envelope(Array{std::numeric_limits<double>::infinity(), 1.5});
   EXPECT_EQ(encoded.dump(), R"({"json":[null,1.5]})");
+}
+
+// Answers are written as text straight from the value; that text must be the tree encoder's,
+// byte for byte, for whatever a procedure can return.
+TEST(Envelope, WrittenTextIsTheTreeEncodersText) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    Value value;
+  } cases[] = {
+      {"no value", Undefined{}},
+      {"empty record", Object{}},
+      {"empty array", Array{}},
+      {"integers at the ends of 64 bits", Array{std::numeric_limits<std::int64_t>::min(),
+                                                std::numeric_limits<std::int64_t>::max(), 0}},
+      {"doubles in every notation",
+       Array{0.0, -0.0, 4.0, 0.1, 4.56, -1.5e-7, 1e15, 1e16, 1e21, 123456789.125, 5e-324,
+             1.7976931348623157e308, inf, -inf}},
+      {"NaN inside a record", Value::record({{"a", nan}, {"b", Array{1, nan}}})},
+      {"escapes and control characters",
+       std::string("quote \" backslash \\ slash / \b\f\n\r\t \x01\x1f \x7f"
+                   " end")},
+      {"text in other scripts", std::string("Ìtàn ọmọ · رسائل من الواحة · 🌙")},
+      {"invalid UTF-8: lone continuation byte", std::string("a\x80"
+                                                            "b")},
+      {"invalid UTF-8: cut-off sequence at the end", std::string("ab\xe2\x82")},
+      {"invalid UTF-8: overlong slash", std::string("\xc0\xafx")},
+      {"invalid UTF-8: surrogate", std::string("\xed\xa0\x80")},
+      {"invalid UTF-8: past U+10FFFF", std::string("\xf4\x90\x80\x80")},
+      {"invalid UTF-8 in a member name", Value::record({{"bad\xff", 1}})},
+      {"member names that need escapes, in meta paths",
+       Value::record({{"he said \"hi\"\n", DateTime{0}}, {"\x02", BigInt{"7"}}})},
+      {"missing members are left out, missing elements are null",
+       Value::record({{"gone", Undefined{}}, {"list", Array{1, Undefined{}, 3}}})},
+      {"every meta kind, nested",
+       Value::record({
+           {"when", DateTime{1704164645678}},
+           {"invalid", DateTime{}},
+           {"big", BigInt{"-123456789012345678901"}},
+           {"site", Url{"https://vantoro.app/a?b=c"}},
+           {"pattern", RegExp{"^a/b$", "gi"}},
+           {"tags", Set{{std::string("x"), DateTime{0}}}},
+           {"index", Map{{{DateTime{0}, Set{{1}}}, {std::string("k"), Value::record({})}}}},
+       })},
+      {"a repeated member name keeps its first place and its last value",
+       Value::record({{"a", 1}, {"b", 2}, {"a", DateTime{5}}})},
+      {"a repeated name whose first value is missing",
+       Value::record({{"a", Undefined{}}, {"b", 2}, {"a", 3}})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(write_envelope(c.value),
+              encode_envelope(c.value).dump(-1, ' ', false, Json::error_handler_t::replace))
+        << c.name;
+  }
 }
 
 TEST(Envelope, BigIntegersAreReadInCanonicalForm) {

@@ -2,6 +2,9 @@
 // including a name taken by somebody else while it is being set.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "account_fixture.h"
 #include "procedures/profile.h"
 
@@ -195,14 +198,14 @@ TEST_F(Usernames, SuggestionsComeFromTheNameAndAreFree) {
   EXPECT_EQ(suggestion(third), "nomvulankosazanadla2");
 }
 
-// Another request takes the name between the availability check and the write (a trigger of
-// this connection stands in for it; SQLite undoes the trigger's change with the failed write):
+// Another request takes the name between the availability check and the write (a trigger
+// stands in for it; SQLite undoes the trigger's change with the failed write):
 // the write loses to the unique index and is refused as taken, not failed.
 TEST_F(Usernames, ANameTakenDuringTheWriteIsRefusedAsTaken) {
   const auto early = this->reader("Efua Owusu");
   const auto late = this->reader("Kwame Asante");
   ASSERT_TRUE(
-      db_->exec_script("CREATE TEMP TRIGGER sneak_in BEFORE UPDATE OF username ON users"
+      db_->exec_script("CREATE TRIGGER sneak_in BEFORE UPDATE OF username ON users"
                        " WHEN NEW.username = 'contested' AND NEW.id = '" +
                        late.id +
                        "'"
@@ -212,6 +215,43 @@ TEST_F(Usernames, ANameTakenDuringTheWriteIsRefusedAsTaken) {
   EXPECT_EQ(refused.status, 409) << refused.json.dump();
   EXPECT_EQ(refused.json["data"], (Json{{"reason", "taken"}}));
   EXPECT_TRUE(session_of(late.token)["user"]["username"].is_null());
+}
+
+// Readers writing at the same moment on different network threads and connections: each
+// one's interests (a transaction) are saved whole, and one name claimed by all of them goes to
+// exactly one; the others are refused as taken, none fails.
+TEST_F(Usernames, WritesAtTheSameMomentAreAllAnsweredAndTheNameGoesToOne) {
+  std::vector<Reader> readers;
+  for (int i = 0; i < 6; ++i) readers.push_back(this->reader("Reader " + std::to_string(i)));
+  const std::vector<Json> choices{Json{"Poetry", "Mystery"}, Json{"Science"},
+                                  Json{"Folktales", "Poetry", "Science"}};
+  std::vector<RpcReply> interests(readers.size());
+  std::vector<RpcReply> claims(readers.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    threads.emplace_back([&, i] {
+      interests[i] = call("settings.setInterests", Json{{"genres", choices[i % choices.size()]}},
+                          readers[i].token);
+      claims[i] = set(readers[i], "contested");
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  int taken_by = -1;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    EXPECT_EQ(interests[i].status, 200) << interests[i].json.dump();
+    const auto saved = call("settings.interests", std::nullopt, readers[i].token);
+    EXPECT_EQ(saved.json["selected"], choices[i % choices.size()]);
+    if (claims[i].status == 200) {
+      EXPECT_EQ(taken_by, -1) << "the name went to two readers";
+      taken_by = static_cast<int>(i);
+    } else {
+      EXPECT_EQ(claims[i].status, 409) << claims[i].json.dump();
+      EXPECT_EQ(claims[i].json["data"], (Json{{"reason", "taken"}}));
+    }
+  }
+  ASSERT_NE(taken_by, -1) << "nobody got the name";
+  EXPECT_EQ(id_of(readers[0], "contested"), (Json{{"id", readers[taken_by].id}}));
 }
 
 }  // namespace

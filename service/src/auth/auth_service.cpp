@@ -77,8 +77,8 @@ std::size_t utf8_length(std::string_view text) {
   }));
 }
 
-AuthService::AuthService(db::Connection& db, AuthOptions options)
-    : db_(db),
+AuthService::AuthService(db::Pool& pool, AuthOptions options)
+    : pool_(pool),
       options_(std::move(options)),
       account_limiter_(kAccountAttempts, kRateWindowMs),
       address_limiter_(kAddressAttempts, kRateWindowMs) {
@@ -130,18 +130,51 @@ AuthService::Signed AuthService::signed_in(const http::Request& request) {
     result.from_cookie = result.token.has_value();
   }
   if (result.token && !result.token->empty()) {
-    result.session = find_session(db_, *result.token, now());
+    result.session = find_session(db(), *result.token, now());
   }
   return result;
 }
 
-std::optional<rpc::Caller> AuthService::resolve(std::string_view token) {
-  auto session = find_session(db_, token, now());
+std::optional<rpc::Caller> AuthService::resolve(db::Connection& db, std::string_view token) const {
+  auto session = find_session(db, token, now());
   if (!session) return std::nullopt;
   return rpc::Caller{session->user_id};
 }
 
+class AuthService::Turn {
+ public:
+  explicit Turn(AuthService& auth) : auth_(auth), lock_(auth.mutex_), lease_(auth.pool_.lease()) {
+    auth_.db_ = &*lease_;
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  ~Turn() { auth_.db_ = nullptr; }
+
+ private:
+  AuthService& auth_;
+  std::lock_guard<std::mutex> lock_;
+  db::Pool::Lease lease_;
+};
+
 std::optional<http::Response> AuthService::route(const http::Request& request) {
+  Turn turn(*this);
+  auto response = route_request(request);
+  if (response) guard_deferred(*response);
+  return response;
+}
+
+void AuthService::guard_deferred(http::Response& response) {
+  if (!response.deferred) return;
+  auto finish = std::move(response.deferred->finish);
+  response.deferred->finish = [this, finish = std::move(finish)] {
+    Turn turn(*this);
+    auto later = finish();
+    guard_deferred(later);
+    return later;
+  };
+}
+
+std::optional<http::Response> AuthService::route_request(const http::Request& request) {
   const auto path = target_path(request.target);
   const bool get = request.method == "GET";
   const bool post = request.method == "POST";
@@ -254,7 +287,7 @@ std::optional<http::Response> AuthService::route(const http::Request& request) {
 // Sessions
 
 http::Response AuthService::signed_in_answer(const User& user, const http::Request& request) {
-  auto created = create_session(db_, user.id, now(), options_.session_lifetime_ms,
+  auto created = create_session(db(), user.id, now(), options_.session_lifetime_ms,
                                 request.remote_address, request.header("user-agent"));
   auto response = json_response(200, Json{{"token", created.token}, {"user", user_json(user)}});
   response.set_header("set-auth-token", created.token);
@@ -267,10 +300,10 @@ http::Response AuthService::get_session(const http::Request& request) {
   auto signed_in_now = signed_in(request);
   if (!signed_in_now.session) return json_response(200, nullptr);
   auto& session = *signed_in_now.session;
-  auto user = find_user(db_, session.user_id);
+  auto user = find_user(db(), session.user_id);
   if (!user) return json_response(200, nullptr);
   const bool extend = now() - session.updated_at >= kSessionRefreshAfterMs;
-  if (extend) extend_session(db_, session, now(), options_.session_lifetime_ms);
+  if (extend) extend_session(db(), session, now(), options_.session_lifetime_ms);
   auto response =
       json_response(200, Json{{"session", session_json(session)}, {"user", user_json(*user)}});
   if (extend && signed_in_now.from_cookie) {
@@ -311,8 +344,8 @@ http::Response AuthService::sign_in_email(const http::Request& request, const Js
   auto attempt = std::make_shared<Attempt>();
   attempt->password = *password;
   std::optional<std::string> user_id;
-  if (auto user = find_user_by_email(db_, email)) {
-    if (auto hash = password_hash_of(db_, user->id)) {
+  if (auto user = find_user_by_email(db(), email)) {
+    if (auto hash = password_hash_of(db(), user->id)) {
       attempt->hash = *hash;
       user_id = user->id;
     }
@@ -334,7 +367,7 @@ http::Response AuthService::sign_in_email(const http::Request& request, const Js
           return json_error(401, "INVALID_EMAIL_OR_PASSWORD",
                             "Wrong email or password. Check them and try again.");
         }
-        auto user = find_user(db_, *user_id);
+        auto user = find_user(db(), *user_id);
         if (!user) {
           return json_error(401, "INVALID_EMAIL_OR_PASSWORD",
                             "Wrong email or password. Check them and try again.");
@@ -364,7 +397,7 @@ http::Response AuthService::sign_up_email(const http::Request& request, const Js
   if (callback && !is_allowed_return(*callback, true)) {
     return json_error(400, "INVALID_CALLBACK_URL", "That return address isn't one of the app's.");
   }
-  if (find_user_by_email(db_, email)) {
+  if (find_user_by_email(db(), email)) {
     return json_error(422, "USER_ALREADY_EXISTS",
                       "An account with this email already exists. Sign in instead.");
   }
@@ -391,18 +424,18 @@ http::Response AuthService::sign_up_email(const http::Request& request, const Js
                             "The account couldn't be created. Try again in a moment.");
         }
         // Another sign-up may have taken the address while the password was hashed.
-        if (find_user_by_email(db_, email)) {
+        if (find_user_by_email(db(), email)) {
           return json_error(422, "USER_ALREADY_EXISTS",
                             "An account with this email already exists. Sign in instead.");
         }
         std::string user_id;
         {
-          db::Transaction transaction(db_);
-          user_id = create_user(db_, name, email, false, now());
-          add_account(db_, user_id, "credential", user_id, hashing->hash, now());
+          db::Transaction transaction(db());
+          user_id = create_user(db(), name, email, false, now());
+          add_account(db(), user_id, "credential", user_id, hashing->hash, now());
           transaction.commit();
         }
-        auto user = find_user(db_, user_id);
+        auto user = find_user(db(), user_id);
         send_verification(*user, callback);
         return signed_in_answer(*user, origin);
       });
@@ -410,7 +443,7 @@ http::Response AuthService::sign_up_email(const http::Request& request, const Js
 
 http::Response AuthService::sign_out(const http::Request& request) {
   auto current = signed_in(request);
-  if (current.token && !current.token->empty()) delete_session(db_, *current.token);
+  if (current.token && !current.token->empty()) delete_session(db(), *current.token);
   auto response = json_response(200, Json{{"success", true}});
   response.add_header("set-cookie", cookie_header(kSessionCookie, "", 0));
   return response;
@@ -420,8 +453,8 @@ http::Response AuthService::sign_out(const http::Request& request) {
 // E-mails
 
 void AuthService::send_verification(const User& user, const std::optional<std::string>& callback) {
-  const auto token = issue_link_token(db_, LinkPurpose::kVerifyEmail, user.id, user.email, callback,
-                                      now(), kVerifyLifetimeMs);
+  const auto token = issue_link_token(db(), LinkPurpose::kVerifyEmail, user.id, user.email,
+                                      callback, now(), kVerifyLifetimeMs);
   Mail mail;
   mail.recipient = user.email;
   mail.kind = "verify_email";
@@ -432,7 +465,7 @@ void AuthService::send_verification(const User& user, const std::optional<std::s
               "\n\nThe link works once, for 24 hours. If you didn't create a Vantoro account, "
               "you can ignore this message.";
   mail.created_at = now();
-  add_mail(db_, mail);
+  add_mail(db(), mail);
 }
 
 http::Response AuthService::send_verification_email(const Json& body) {
@@ -445,7 +478,7 @@ http::Response AuthService::send_verification_email(const Json& body) {
     return json_error(400, "INVALID_CALLBACK_URL", "That return address isn't one of the app's.");
   }
   // The answer is the same whether or not the address has an account.
-  if (auto user = find_user_by_email(db_, email); user && !user->email_verified) {
+  if (auto user = find_user_by_email(db(), email); user && !user->email_verified) {
     send_verification(*user, callback);
   }
   return json_response(200, Json{{"status", true}});
@@ -460,8 +493,8 @@ http::Response AuthService::request_password_reset(const Json& body) {
   if (redirect_to && !is_allowed_return(*redirect_to, true)) {
     return json_error(400, "INVALID_REDIRECT_URL", "That return address isn't one of the app's.");
   }
-  if (auto user = find_user_by_email(db_, email)) {
-    const auto token = issue_link_token(db_, LinkPurpose::kResetPassword, user->id, user->email,
+  if (auto user = find_user_by_email(db(), email)) {
+    const auto token = issue_link_token(db(), LinkPurpose::kResetPassword, user->id, user->email,
                                         std::nullopt, now(), kResetLifetimeMs);
     const auto base = redirect_to.value_or(options_.public_base + "/reset-password");
     Mail mail;
@@ -475,7 +508,7 @@ http::Response AuthService::request_password_reset(const Json& body) {
                 "\n\nThe link works once and expires in 1 hour. If you didn't ask for it, you "
                 "can ignore this message: your password stays as it is.";
     mail.created_at = now();
-    add_mail(db_, mail);
+    add_mail(db(), mail);
   }
   return json_response(200, Json{{"status", true}});
 }
@@ -491,7 +524,7 @@ http::Response AuthService::change_password(const http::Request& request, const 
   const bool revoke_others = body.value("revokeOtherSessions", false) == true;
   std::string code;
   if (auto problem = password_problem(new_password, &code)) return json_error(400, code, *problem);
-  auto hash = password_hash_of(db_, current.session->user_id);
+  auto hash = password_hash_of(db(), current.session->user_id);
   if (!hash) {
     return json_error(400, "CREDENTIAL_ACCOUNT_NOT_FOUND",
                       "This account signs in with Google or Apple and has no password.");
@@ -522,9 +555,9 @@ http::Response AuthService::change_password(const http::Request& request, const 
         if (!change->new_hash) {
           return json_error(500, "INTERNAL_SERVER_ERROR", "The password couldn't be changed.");
         }
-        db::Transaction transaction(db_);
-        set_password_hash(db_, user_id, *change->new_hash, now());
-        if (revoke_others) delete_sessions_of(db_, user_id, session_id);
+        db::Transaction transaction(db());
+        set_password_hash(db(), user_id, *change->new_hash, now());
+        if (revoke_others) delete_sessions_of(db(), user_id, session_id);
         transaction.commit();
         return json_response(200, Json{{"status", true}});
       });
@@ -535,7 +568,7 @@ http::Response AuthService::delete_user(const http::Request& request, const Json
   if (!current.session) return unauthorized();
   const auto user_id = current.session->user_id;
   auto finish = [this, user_id]() {
-    auth::delete_user(db_, user_id);
+    auth::delete_user(db(), user_id);
     auto response = json_response(200, Json{{"success", true}, {"message", "User deleted"}});
     response.add_header("set-cookie", cookie_header(kSessionCookie, "", 0));
     return response;
@@ -550,7 +583,7 @@ http::Response AuthService::delete_user(const http::Request& request, const Json
     }
     return finish();
   }
-  auto hash = password_hash_of(db_, user_id);
+  auto hash = password_hash_of(db(), user_id);
   if (!hash) return json_error(400, "INVALID_PASSWORD", "That password isn't right.");
   struct Check {
     std::string hash;
@@ -572,7 +605,7 @@ http::Response AuthService::list_accounts(const http::Request& request) {
   auto current = signed_in(request);
   if (!current.session) return unauthorized();
   Json list = Json::array();
-  for (const auto& account : accounts_of(db_, current.session->user_id)) {
+  for (const auto& account : accounts_of(db(), current.session->user_id)) {
     list.push_back(Json{{"id", account.id},
                         {"providerId", account.provider_id},
                         {"accountId", account.account_id},
@@ -587,7 +620,7 @@ http::Response AuthService::unlink_account(const http::Request& request, const J
   auto current = signed_in(request);
   if (!current.session) return unauthorized();
   const auto provider = text_member(body, "providerId").value_or("");
-  const auto accounts = accounts_of(db_, current.session->user_id);
+  const auto accounts = accounts_of(db(), current.session->user_id);
   const bool linked = std::any_of(accounts.begin(), accounts.end(), [&](const LinkedAccount& a) {
     return a.provider_id == provider;
   });
@@ -598,14 +631,14 @@ http::Response AuthService::unlink_account(const http::Request& request, const J
     return json_error(400, "FAILED_TO_UNLINK_LAST_ACCOUNT",
                       "It's your only way to sign in, so it can't be disconnected.");
   }
-  auth::delete_account(db_, current.session->user_id, provider);
+  auth::delete_account(db(), current.session->user_id, provider);
   return json_response(200, Json{{"status", true}});
 }
 
 http::Response AuthService::change_email(const http::Request& request, const Json& body) {
   auto current = signed_in(request);
   if (!current.session) return unauthorized();
-  auto user = find_user(db_, current.session->user_id);
+  auto user = find_user(db(), current.session->user_id);
   if (!user) return unauthorized();
   const auto new_email = trim(text_member(body, "newEmail").value_or(""));
   const auto callback = text_member(body, "callbackURL");
@@ -615,7 +648,7 @@ http::Response AuthService::change_email(const http::Request& request, const Jso
   if (callback && !is_allowed_return(*callback, true)) {
     return json_error(400, "INVALID_CALLBACK_URL", "That return address isn't one of the app's.");
   }
-  if (auto holder = find_user_by_email(db_, new_email)) {
+  if (auto holder = find_user_by_email(db(), new_email)) {
     if (holder->id == user->id) {
       return json_error(400, "EMAIL_IS_THE_SAME", "That's already your email address.");
     }
@@ -624,8 +657,8 @@ http::Response AuthService::change_email(const http::Request& request, const Jso
                       "another one.");
   }
   // The change waits for the new address to prove it receives mail.
-  const auto token = issue_link_token(db_, LinkPurpose::kChangeEmail, user->id, new_email, callback,
-                                      now(), kEmailChangeLifetimeMs);
+  const auto token = issue_link_token(db(), LinkPurpose::kChangeEmail, user->id, new_email,
+                                      callback, now(), kEmailChangeLifetimeMs);
   Mail mail;
   mail.recipient = new_email;
   mail.kind = "change_email";
@@ -637,7 +670,7 @@ http::Response AuthService::change_email(const http::Request& request, const Jso
               "\n\nThe link works once, for 24 hours. Until then your account keeps its current "
               "address. If you didn't ask for this, you can ignore this message.";
   mail.created_at = now();
-  add_mail(db_, mail);
+  add_mail(db(), mail);
   return json_response(200, Json{{"status", true}});
 }
 

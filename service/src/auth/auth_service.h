@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "auth/rate_limiter.h"
 #include "auth/store.h"
 #include "db/connection.h"
+#include "db/pool.h"
 #include "http/message.h"
 #include "rpc/context.h"
 
@@ -32,8 +34,9 @@ struct AuthOptions {
 
 // Sign-in of the service: accounts, sessions, the endpoints under /api/auth, the e-mail
 // verification and password reset pages, the outbox, and the desktop hand-off with its
-// stand-in provider page. Everything runs on the network thread except password hashing,
-// which answers through deferred responses.
+// stand-in provider page. Its requests are served one at a time whatever network thread they
+// arrive on (the pages and rate limits live in memory); password hashing runs meanwhile on a
+// worker, through deferred responses. Resolving a caller takes no turn.
 class AuthService {
  public:
   static constexpr std::string_view kSessionCookie = "vantoro_session";
@@ -46,15 +49,15 @@ class AuthService {
   static constexpr std::size_t kMinPasswordLength = 8;
   static constexpr std::size_t kMaxPasswordLength = 128;
 
-  AuthService(db::Connection& db, AuthOptions options);
+  AuthService(db::Pool& pool, AuthOptions options);
 
   // Changes the service's own address (once the listening port is known).
   void set_public_base(std::string base);
 
   // Answers the requests of the sign-in area; nothing for other paths.
   std::optional<http::Response> route(const http::Request& request);
-  // The signed-in caller a session token stands for.
-  std::optional<rpc::Caller> resolve(std::string_view token);
+  // The signed-in caller a session token stands for, read through the caller's connection.
+  std::optional<rpc::Caller> resolve(db::Connection& db, std::string_view token) const;
 
  private:
   // A stand-in provider page or reset page in a browser: found by the page's CSRF token and
@@ -88,6 +91,14 @@ class AuthService {
   };
 
   std::int64_t now() const { return options_.now(); }
+  // The connection of the request being served (under mutex_).
+  db::Connection& db() const { return *db_; }
+  // route() once it has the turn and a connection.
+  std::optional<http::Response> route_request(const http::Request& request);
+  // Makes the later part of a deferred answer take the turn and a connection too.
+  void guard_deferred(http::Response& response);
+  // Takes the turn, then leases the connection the request works with.
+  class Turn;
   std::vector<std::string> own_origins() const;
   bool is_app_origin(std::string_view origin) const;
   bool is_allowed_return(std::string_view url, bool allow_own) const;
@@ -146,7 +157,9 @@ class AuthService {
   http::Response link_provider(const PageFlow& flow,
                                const std::map<std::string, std::string>& form);
 
-  db::Connection& db_;
+  db::Pool& pool_;
+  std::mutex mutex_;              // one request at a time
+  db::Connection* db_ = nullptr;  // the connection of the request holding mutex_
   AuthOptions options_;
   std::string dummy_hash_;  // verified against when an account has no password, for timing
   RateLimiter account_limiter_;

@@ -22,16 +22,16 @@ http::Response AuthService::verified_page(const http::Request& request) {
   auto params = query_params(request.target);
   const auto token = params ? (*params)["token"] : std::string();
   auto link =
-      token.empty() ? std::nullopt : take_link_token(db_, LinkPurpose::kVerifyEmail, token, now());
+      token.empty() ? std::nullopt : take_link_token(db(), LinkPurpose::kVerifyEmail, token, now());
   if (!link) {
     return expired_link("This link has expired",
                         "It may have been used already. Sign in to the Vantoro app and ask for "
                         "a new link.");
   }
-  mark_email_verified(db_, link->user_id, link->email);
+  mark_email_verified(db(), link->user_id, link->email);
   // Verified from the web app: the link signs the person in there too.
   if (link->callback_url && is_allowed_return(*link->callback_url, false)) {
-    auto created = create_session(db_, link->user_id, now(), options_.session_lifetime_ms,
+    auto created = create_session(db(), link->user_id, now(), options_.session_lifetime_ms,
                                   request.remote_address, request.header("user-agent"));
     auto response = redirect_response(*link->callback_url);
     response.add_header("set-cookie", cookie_header(kSessionCookie, created.token,
@@ -47,19 +47,19 @@ http::Response AuthService::confirm_email_page(const http::Request& request) {
   auto params = query_params(request.target);
   const auto token = params ? (*params)["token"] : std::string();
   auto link =
-      token.empty() ? std::nullopt : take_link_token(db_, LinkPurpose::kChangeEmail, token, now());
-  if (!link || !find_user(db_, link->user_id)) {
+      token.empty() ? std::nullopt : take_link_token(db(), LinkPurpose::kChangeEmail, token, now());
+  if (!link || !find_user(db(), link->user_id)) {
     return expired_link("This link has expired",
                         "It may have been used already. Ask for the change again in your "
                         "Vantoro account settings.");
   }
   // Someone may have taken the address since the link was sent.
-  if (auto holder = find_user_by_email(db_, link->email); holder && holder->id != link->user_id) {
+  if (auto holder = find_user_by_email(db(), link->email); holder && holder->id != link->user_id) {
     return html_response(409, message_page("That address is taken",
                                            "It now belongs to another Vantoro account, so your "
                                            "email stays as it was. Try another address."));
   }
-  set_verified_email(db_, link->user_id, link->email);
+  set_verified_email(db(), link->user_id, link->email);
   if (link->callback_url && is_allowed_return(*link->callback_url, false)) {
     return redirect_response(*link->callback_url);
   }
@@ -91,7 +91,7 @@ http::Response AuthService::render_reset_form(const std::string& csrf,
 http::Response AuthService::reset_page(const http::Request& request) {
   auto params = query_params(request.target);
   const auto token = params ? (*params)["token"] : std::string();
-  if (token.empty() || !peek_link_token(db_, LinkPurpose::kResetPassword, token, now())) {
+  if (token.empty() || !peek_link_token(db(), LinkPurpose::kResetPassword, token, now())) {
     return expired_link("This reset link has expired",
                         "It may have been used already. Ask for a new one with \"Forgot "
                         "password?\" in the Vantoro app.");
@@ -123,7 +123,7 @@ http::Response AuthService::reset_submit(const http::Request& request) {
   if (password != confirm)
     return render_reset_form(csrf, std::nullopt, "Passwords don't match.", 400);
   const auto token = found->reset_token;
-  if (!peek_link_token(db_, LinkPurpose::kResetPassword, token, now())) {
+  if (!peek_link_token(db(), LinkPurpose::kResetPassword, token, now())) {
     flows_.erase(key);
     return expired_link("This reset link has expired",
                         "Ask for a new one with \"Forgot password?\" in the Vantoro app.");
@@ -150,16 +150,16 @@ http::Response AuthService::reset_submit(const http::Request& request) {
         }
         flows_.erase(key);
         // The link is used up here, so two submissions cannot both set a password.
-        auto link = take_link_token(db_, LinkPurpose::kResetPassword, token, now());
+        auto link = take_link_token(db(), LinkPurpose::kResetPassword, token, now());
         if (!link) {
           return expired_link("This reset link has expired",
                               "Ask for a new one with \"Forgot password?\" in the Vantoro app.");
         }
         {
-          db::Transaction transaction(db_);
-          set_password_hash(db_, link->user_id, *hashing->hash, now());
+          db::Transaction transaction(db());
+          set_password_hash(db(), link->user_id, *hashing->hash, now());
           // Whoever knew the old password is signed out everywhere.
-          delete_sessions_of(db_, link->user_id);
+          delete_sessions_of(db(), link->user_id);
           transaction.commit();
         }
         // A new password lifts the lock that failed sign-ins put on the account.
@@ -174,7 +174,7 @@ http::Response AuthService::reset_submit(const http::Request& request) {
 }
 
 http::Response AuthService::outbox(const http::Request& request) {
-  const auto messages = list_mail(db_);
+  const auto messages = list_mail(db());
   if (request.header("accept").find("application/json") != std::string_view::npos) {
     Json list = Json::array();
     for (const auto& mail : messages) {

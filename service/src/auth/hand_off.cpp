@@ -136,7 +136,7 @@ http::Response AuthService::render_provider_page(const PageFlow& flow, const std
           ": choose the account to continue with, or add one.</p>";
   if (!error.empty()) html += "<p class=\"error\" role=\"alert\">" + html_escape(error) + "</p>";
   html += "<h2>Choose an account</h2>";
-  const auto accounts = provider_accounts(db_, flow.provider);
+  const auto accounts = provider_accounts(db(), flow.provider);
   if (accounts.empty()) html += "<p>No " + html_escape(title) + " accounts yet.</p>";
   for (const auto& account : accounts) {
     html += form_open + hidden("action", "pick") + hidden("account", account.account_row_id) +
@@ -217,7 +217,7 @@ http::Response AuthService::link_social(const http::Request& request, const Json
       !is_allowed_return(error_callback, false)) {
     return json_error(400, "INVALID_CALLBACK_URL", "That return address isn't one of the app's.");
   }
-  const auto accounts = accounts_of(db_, current.session->user_id);
+  const auto accounts = accounts_of(db(), current.session->user_id);
   if (std::any_of(accounts.begin(), accounts.end(),
                   [&](const LinkedAccount& a) { return a.provider_id == provider; })) {
     return json_error(400, "ACCOUNT_ALREADY_LINKED", "That provider is already connected.");
@@ -289,11 +289,11 @@ http::Response AuthService::provider_continue(const http::Request& request) {
   }
   std::optional<User> user;
   if (action == "pick") {
-    auto account = find_account(db_, (*form)["account"]);
+    auto account = find_account(db(), (*form)["account"]);
     if (!account || account->provider_id != found->provider) {
       return again("That account isn't available. Choose another one.", 400);
     }
-    user = find_user(db_, account->user_id);
+    user = find_user(db(), account->user_id);
     if (!user) return again("That account isn't available. Choose another one.", 400);
   } else if (action == "create") {
     const auto name = trim((*form)["name"]);
@@ -302,7 +302,7 @@ http::Response AuthService::provider_continue(const http::Request& request) {
       return again("Enter a name of 1 to 100 characters.", 400);
     }
     if (!is_valid_email(email)) return again("Enter a valid email address.", 400);
-    if (find_user_by_email(db_, email)) {
+    if (find_user_by_email(db(), email)) {
       return again(
           "That email already belongs to a Vantoro account. Sign in to it with its password in "
           "the app instead.",
@@ -310,13 +310,13 @@ http::Response AuthService::provider_continue(const http::Request& request) {
     }
     std::string user_id;
     {
-      db::Transaction transaction(db_);
-      user_id = create_user(db_, name, email, true, now());
-      add_account(db_, user_id, found->provider, "stand-in-" + random_token(12), std::nullopt,
+      db::Transaction transaction(db());
+      user_id = create_user(db(), name, email, true, now());
+      add_account(db(), user_id, found->provider, "stand-in-" + random_token(12), std::nullopt,
                   now());
       transaction.commit();
     }
-    user = find_user(db_, user_id);
+    user = find_user(db(), user_id);
   } else {
     return again("Choose an account, add one, or cancel.", 400);
   }
@@ -328,10 +328,10 @@ http::Response AuthService::provider_continue(const http::Request& request) {
 http::Response AuthService::finish_provider(const PageFlow& flow, const User& user,
                                             const http::Request& request) {
   if (flow.kind == PageFlow::Kind::kDesktop) {
-    const auto code = issue_hand_off_code(db_, user.id, flow.challenge, now(), kHandOffLifetimeMs);
+    const auto code = issue_hand_off_code(db(), user.id, flow.challenge, now(), kHandOffLifetimeMs);
     return redirect_response(loopback_callback(flow.port, "code=" + code));
   }
-  auto created = create_session(db_, user.id, now(), options_.session_lifetime_ms,
+  auto created = create_session(db(), user.id, now(), options_.session_lifetime_ms,
                                 request.remote_address, request.header("user-agent"));
   auto response = redirect_response(flow.callback_url);
   response.add_header("set-cookie", cookie_header(kSessionCookie, created.token,
@@ -353,8 +353,8 @@ http::Response AuthService::link_provider(const PageFlow& flow,
   auto failed = [&](std::string_view error) {
     return redirect_response(with_error(flow.error_callback_url, error));
   };
-  if (!find_user(db_, flow.link_user_id)) return failed("user_not_found");
-  const auto accounts = accounts_of(db_, flow.link_user_id);
+  if (!find_user(db(), flow.link_user_id)) return failed("user_not_found");
+  const auto accounts = accounts_of(db(), flow.link_user_id);
   if (std::any_of(accounts.begin(), accounts.end(),
                   [&](const LinkedAccount& a) { return a.provider_id == flow.provider; })) {
     return failed("account_already_linked");
@@ -362,12 +362,12 @@ http::Response AuthService::link_provider(const PageFlow& flow,
   if (form.at("action") == "pick") {
     // A provider account already signs in to a Vantoro user, and can't belong to two.
     const auto it = form.find("account");
-    auto account = find_account(db_, it == form.end() ? std::string() : it->second);
+    auto account = find_account(db(), it == form.end() ? std::string() : it->second);
     if (!account || account->provider_id != flow.provider) return failed("account_not_found");
     if (account->user_id != flow.link_user_id) return failed("account_already_linked");
     return redirect_response(flow.callback_url);
   }
-  add_account(db_, flow.link_user_id, flow.provider, "stand-in-" + random_token(12), std::nullopt,
+  add_account(db(), flow.link_user_id, flow.provider, "stand-in-" + random_token(12), std::nullopt,
               now());
   return redirect_response(flow.callback_url);
 }
@@ -393,7 +393,7 @@ http::Response AuthService::exchange(const http::Request& request) {
     return json_error(400, "INVALID_REQUEST", "The proof key is missing or malformed.");
   }
   // A code is used up by its first presentation, whatever comes of it.
-  const auto hand_off = take_hand_off_code(db_, code->get_ref<const std::string&>());
+  const auto hand_off = take_hand_off_code(db(), code->get_ref<const std::string&>());
   if (!hand_off) {
     return json_error(401, "INVALID_CODE",
                       "This sign-in code is unknown or was already used. Please sign in again.");
@@ -406,10 +406,10 @@ http::Response AuthService::exchange(const http::Request& request) {
     return json_error(401, "INVALID_VERIFIER",
                       "The proof key doesn't match this sign-in. Please sign in again.");
   }
-  if (!find_user(db_, hand_off->user_id)) {
+  if (!find_user(db(), hand_off->user_id)) {
     return json_error(401, "INVALID_CODE", "This account no longer exists.");
   }
-  auto created = create_session(db_, hand_off->user_id, now(), options_.session_lifetime_ms,
+  auto created = create_session(db(), hand_off->user_id, now(), options_.session_lifetime_ms,
                                 request.remote_address, request.header("user-agent"));
   return json_response(200, Json{{"token", created.token}});
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace vantoro::db {
 
 Query::Query(Connection& connection, sqlite3_stmt* stmt, bool owned, bool* in_use)
@@ -121,7 +123,30 @@ void Transaction::commit() {
   done_ = true;
 }
 
+ReadTransaction::ReadTransaction(Connection& connection) : connection_(connection) {
+  connection_.query("BEGIN").run();
+}
+
+ReadTransaction::~ReadTransaction() {
+  try {
+    connection_.query("COMMIT").run();
+    return;
+  } catch (const DbException&) {
+  }
+  // Nothing was written, so rolling back loses nothing; the connection must not stay inside
+  // the transaction, or its next BEGIN would fail.
+  try {
+    connection_.query("ROLLBACK").run();
+  } catch (const DbException&) {
+    // Already ended by SQLite itself.
+  }
+}
+
 Expected<std::unique_ptr<Connection>, DbError> Connection::open(const std::string& path) {
+  // SQLite's memory statistics would take one process-wide lock on every allocation, which the
+  // network threads' connections would queue on; nothing here reads them.
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(
       path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -149,7 +174,7 @@ Connection::~Connection() {
 }
 
 Query Connection::query(std::string_view sql) {
-  auto it = cache_.find(std::string(sql));
+  auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second->in_use) {
     return Query(*this, it->second->stmt, false, &it->second->in_use);
   }

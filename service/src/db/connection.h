@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -90,6 +91,20 @@ class Transaction {
   bool done_ = false;
 };
 
+// Reads that belong together: every statement until the end of scope sees the same snapshot
+// of the database, and the file locks are taken once for all of them instead of once per
+// statement. Only for reads; writes go through Transaction.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& connection);
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction();
+
+ private:
+  Connection& connection_;
+};
+
 // One SQLite connection: WAL journal (for files), foreign keys on, a busy timeout, and a cache
 // of prepared statements keyed by their SQL text.
 class Connection {
@@ -116,8 +131,17 @@ class Connection {
     bool in_use = false;
   };
 
+  // Looked up by the SQL text as it is, without copying it into a key first.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+
   sqlite3* db_;
-  std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
+  std::unordered_map<std::string, std::unique_ptr<CachedStatement>, TextHash, std::equal_to<>>
+      cache_;
 };
 
 }  // namespace vantoro::db

@@ -67,8 +67,8 @@ struct Response {
 };
 
 // Slow work an answer waits for. `work` runs on a worker thread and must not touch the
-// database or anything else of the network thread; `finish` then runs on the network thread
-// and makes the answer (which may itself be deferred again).
+// database or anything else of the network threads; `finish` then runs on the network thread
+// of the request's connection and makes the answer (which may itself be deferred again).
 struct Deferred {
   std::function<void()> work;
   std::function<Response()> finish;
@@ -81,7 +81,8 @@ enum class Rejection {
   kMalformed,       // 400
 };
 
-// Answers requests; called on the network thread, one request at a time.
+// Answers requests; called on every network thread at once (one request at a time per
+// connection), so an implementation guards whatever its calls share.
 class Handler {
  public:
   virtual ~Handler() = default;

@@ -1,9 +1,13 @@
 // The only translation unit of the service that uses the network library.
 #include "http/server.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <list>
+#include <thread>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/asio/as_tuple.hpp>
@@ -39,50 +43,64 @@ Request to_request(const bhttp::request<bhttp::string_body>& message) {
   for (const auto& field : message) {
     request.headers.push_back({lower(field.name_string()), std::string(field.value())});
   }
-  request.body = message.body();
   return request;
 }
 
-bhttp::response<bhttp::string_body> to_message(Response response, unsigned version,
-                                               bool keep_alive) {
-  bhttp::response<bhttp::string_body> message{static_cast<bhttp::status>(response.status), version};
-  for (auto& header : response.headers) message.insert(header.name, header.value);
-  message.body() = std::move(response.body);
-  message.keep_alive(keep_alive);
-  message.prepare_payload();
-  return message;
+bool is_framing_header(std::string_view name) {
+  return name == "content-length" || name == "transfer-encoding" || name == "connection";
 }
 
-}  // namespace
+// The status line and header fields of an answer, written by hand: the body's length is
+// known, so this is all the framing there is.
+std::string response_head(const Response& response, unsigned version, bool keep_alive) {
+  std::string head;
+  head.reserve(320);
+  head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  head += std::to_string(response.status);
+  head.push_back(' ');
+  head += bhttp::obsolete_reason(static_cast<bhttp::status>(response.status));
+  head += "\r\n";
+  for (const auto& header : response.headers) {
+    if (is_framing_header(header.name)) continue;
+    head += header.name;
+    head += ": ";
+    head += header.value;
+    head += "\r\n";
+  }
+  if (version == 10 && keep_alive) head += "Connection: keep-alive\r\n";
+  if (version != 10 && !keep_alive) head += "Connection: close\r\n";
+  head += "Content-Length: ";
+  head += std::to_string(response.body.size());
+  head += "\r\n\r\n";
+  return head;
+}
 
-struct Server::Impl {
-  Impl(Handler& h, ServerOptions o)
-      : handler(h), options(std::move(o)), acceptor(io), workers(options.worker_threads) {}
+// Answers that never carry a body, whatever the handler put in it.
+bool without_body(int status) { return status / 100 == 1 || status == 204 || status == 304; }
 
-  Handler& handler;
-  ServerOptions options;
+// One network thread with the connections it serves. A connection stays on the lane that
+// accepted it, so nothing of a connection is ever touched by two threads.
+struct Lane {
   asio::io_context io{1};
-  tcp::acceptor acceptor;
-  asio::thread_pool workers;  // declared after io: joined before io goes away
-  std::optional<asio::signal_set> signals;
+  // Keeps run() going while the lane has no connection yet.
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running{
+      io.get_executor()};
   std::list<Connection> connections;
   bool stopping = false;
   std::optional<asio::steady_timer> grace_timer;
 
-  void begin_stop() {
+  void begin_stop(std::chrono::milliseconds grace) {
     if (stopping) return;
     stopping = true;
-    beast::error_code ignored;
-    acceptor.close(ignored);
-    if (signals) signals->cancel();
     for (auto& connection : connections) {
       if (connection.waiting_for_request) connection.stream->cancel();
     }
-    grace_timer.emplace(io, options.shutdown_grace);
+    grace_timer.emplace(io, grace);
     grace_timer->async_wait([this](beast::error_code ec) {
       if (!ec) io.stop();
     });
     if (connections.empty()) grace_timer->cancel();
+    keep_running.reset();
   }
 
   void connection_closed(std::list<Connection>::iterator it) {
@@ -91,14 +109,59 @@ struct Server::Impl {
   }
 };
 
+std::vector<std::unique_ptr<Lane>> make_lanes(std::size_t count) {
+  if (count == 0) count = std::max(1U, std::thread::hardware_concurrency());
+  std::vector<std::unique_ptr<Lane>> lanes;
+  lanes.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>());
+  return lanes;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  Impl(Handler& h, ServerOptions o)
+      : handler(h),
+        options(std::move(o)),
+        lanes(make_lanes(options.network_threads)),
+        acceptor(lanes.front()->io),
+        workers(options.worker_threads) {}
+
+  Handler& handler;
+  ServerOptions options;
+  std::vector<std::unique_ptr<Lane>> lanes;  // the first one also accepts and watches signals
+  tcp::acceptor acceptor;
+  asio::thread_pool workers;  // declared after the lanes: joined before they go away
+  std::optional<asio::signal_set> signals;
+  std::size_t next_lane = 0;
+  bool stopping = false;  // on the first lane
+
+  asio::io_context& accepting_io() { return lanes.front()->io; }
+
+  // On the first lane: no new connections, then every lane winds down.
+  void begin_stop() {
+    if (stopping) return;
+    stopping = true;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    if (signals) signals->cancel();
+    for (auto& lane : lanes) {
+      asio::post(lane->io,
+                 [lane = lane.get(), grace = options.shutdown_grace] { lane->begin_stop(grace); });
+    }
+  }
+};
+
 namespace {
 
 asio::awaitable<void> write_answer(beast::tcp_stream& stream, Response response, unsigned version,
                                    bool keep_alive, std::chrono::milliseconds timeout,
                                    beast::error_code& ec) {
-  auto message = to_message(std::move(response), version, keep_alive);
+  if (without_body(response.status)) response.body.clear();
+  const std::string head = response_head(response, version, keep_alive);
+  const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(response.body)};
   stream.expires_after(timeout);
-  auto [write_ec, written] = co_await bhttp::async_write(stream, message, use_tuple);
+  auto [write_ec, written] = co_await asio::async_write(stream, buffers, use_tuple);
   (void)written;
   ec = write_ec;
 }
@@ -130,17 +193,17 @@ asio::awaitable<void> run_on_worker(Server::Impl* impl, std::function<void()> wo
       asio::use_awaitable);
 }
 
-asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
+asio::awaitable<void> serve_connection(Server::Impl* impl, Lane* lane, tcp::socket socket) {
   beast::error_code endpoint_ec;
   const auto peer = socket.remote_endpoint(endpoint_ec);
   const std::string remote_address = endpoint_ec ? std::string() : peer.address().to_string();
   beast::tcp_stream stream(std::move(socket));
-  impl->connections.push_back(Connection{&stream, true});
-  auto self = std::prev(impl->connections.end());
+  lane->connections.push_back(Connection{&stream, true});
+  auto self = std::prev(lane->connections.end());
   beast::flat_buffer buffer;
   bool first = true;
 
-  while (!impl->stopping) {
+  while (!lane->stopping) {
     bhttp::request_parser<bhttp::string_body> parser;
     parser.body_limit(impl->options.body_limit);
     parser.header_limit(static_cast<std::uint32_t>(impl->options.header_limit));
@@ -163,11 +226,10 @@ asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
                  read_ec != bhttp::error::partial_message) {
         why = Rejection::kMalformed;
       }
-      if (why && !impl->stopping) {
+      if (why && !lane->stopping) {
         // Whatever fields were read (all of them when only the body was refused) still tell
         // whose request it was, so the refusal can carry the CORS headers.
         Request partial = to_request(parser.get());
-        partial.body.clear();
         beast::error_code ignored;
         co_await write_answer(stream, impl->handler.reject(*why, partial), 11, false,
                               impl->options.request_timeout, ignored);
@@ -180,6 +242,7 @@ asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
     Response response;
     try {
       auto request = to_request(message);
+      request.body = std::move(message.body());
       request.remote_address = remote_address;
       response = impl->handler.handle(request);
     } catch (const std::exception& e) {
@@ -196,29 +259,32 @@ asio::awaitable<void> serve_connection(Server::Impl* impl, tcp::socket socket) {
     }
     beast::error_code write_ec;
     co_await write_answer(stream, std::move(response), message.version(),
-                          keep_alive && !impl->stopping, impl->options.request_timeout, write_ec);
+                          keep_alive && !lane->stopping, impl->options.request_timeout, write_ec);
     if (write_ec || !keep_alive) break;
   }
 
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
   stream.socket().close(ignored);
-  impl->connection_closed(self);
+  lane->connection_closed(self);
 }
 
 asio::awaitable<void> accept_connections(Server::Impl* impl) {
   while (impl->acceptor.is_open()) {
-    auto [ec, socket] = co_await impl->acceptor.async_accept(use_tuple);
+    // Connections are dealt to the lanes in turn.
+    Lane& lane = *impl->lanes[impl->next_lane];
+    impl->next_lane = (impl->next_lane + 1) % impl->lanes.size();
+    auto [ec, socket] = co_await impl->acceptor.async_accept(lane.io, use_tuple);
     if (ec) {
       if (impl->stopping || ec == asio::error::operation_aborted) co_return;
       // Out of descriptors or a similar passing trouble: breathe, then go on accepting.
-      asio::steady_timer pause(impl->io, std::chrono::milliseconds(50));
+      asio::steady_timer pause(impl->accepting_io(), std::chrono::milliseconds(50));
       co_await pause.async_wait(use_tuple);
       continue;
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    asio::co_spawn(impl->io, serve_connection(impl, std::move(socket)), asio::detached);
+    asio::co_spawn(lane.io, serve_connection(impl, &lane, std::move(socket)), asio::detached);
   }
 }
 
@@ -247,19 +313,27 @@ Expected<std::uint16_t, std::string> Server::listen() {
 }
 
 void Server::stop_on_signals() {
-  impl_->signals.emplace(impl_->io, SIGINT, SIGTERM);
+  impl_->signals.emplace(impl_->accepting_io(), SIGINT, SIGTERM);
   impl_->signals->async_wait([impl = impl_.get()](beast::error_code ec, int) {
     if (!ec) impl->begin_stop();
   });
 }
 
 void Server::run() {
-  asio::co_spawn(impl_->io, accept_connections(impl_.get()), asio::detached);
-  impl_->io.run();
+  asio::co_spawn(impl_->accepting_io(), accept_connections(impl_.get()), asio::detached);
+  std::vector<std::thread> others;
+  others.reserve(impl_->lanes.size() - 1);
+  for (std::size_t i = 1; i < impl_->lanes.size(); ++i) {
+    others.emplace_back([lane = impl_->lanes[i].get()] { lane->io.run(); });
+  }
+  impl_->accepting_io().run();
+  for (auto& thread : others) thread.join();
 }
 
 void Server::stop() {
-  asio::post(impl_->io, [impl = impl_.get()] { impl->begin_stop(); });
+  asio::post(impl_->accepting_io(), [impl = impl_.get()] { impl->begin_stop(); });
 }
+
+std::size_t Server::network_threads() const { return impl_->lanes.size(); }
 
 }  // namespace vantoro::http

@@ -24,10 +24,14 @@ struct ServerOptions {
   std::chrono::milliseconds shutdown_grace = std::chrono::seconds(5);
   // Threads that run the slow work of deferred answers (http::Deferred).
   std::size_t worker_threads = 2;
+  // Network threads; 0 means one per processor core.
+  std::size_t network_threads = 0;
 };
 
-// HTTP/1.1 server on one network thread. Requests are handed to the handler one at a time, on
-// the thread that calls run().
+// HTTP/1.1 server on a few network threads, each with its own event loop: a connection is
+// served from start to end by the thread it was dealt to (in turn, as they arrive). The handler
+// is called from every network thread at once, so it must be thread-safe; one connection's
+// requests reach it one at a time.
 class Server {
  public:
   Server(Handler& handler, ServerOptions options);
@@ -39,11 +43,14 @@ class Server {
   Expected<std::uint16_t, std::string> listen();
   // Makes SIGINT and SIGTERM stop the server gracefully (call before run()).
   void stop_on_signals();
-  // Serves until stopped and every connection is closed.
+  // Serves until stopped and every connection is closed; the calling thread is the first
+  // network thread, the others are started and joined here.
   void run();
   // Stops accepting, closes idle connections and lets answers in flight finish. Safe to call
   // from any thread.
   void stop();
+  // How many network threads run() uses.
+  std::size_t network_threads() const;
 
   struct Impl;  // the network side; defined in server.cpp only
 

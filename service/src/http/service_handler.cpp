@@ -19,8 +19,7 @@ Response envelope_response(int status, const rpc::Value& value) {
   response.status = status;
   response.set_header("content-type", "application/json");
   response.set_header("cache-control", "no-store");
-  response.body =
-      rpc::encode_envelope(value).dump(-1, ' ', false, rpc::Json::error_handler_t::replace);
+  response.body = rpc::write_envelope(value);
   return response;
 }
 
@@ -60,9 +59,17 @@ std::size_t json_nesting_depth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
+ServiceHandler::ServiceHandler(db::Pool& pool, const rpc::Registry& registry, CorsPolicy cors,
+                               rpc::IdentityResolver resolver)
+    : pool_(pool), registry_(registry), cors_(std::move(cors)), resolver_(std::move(resolver)) {}
+
 ServiceHandler::ServiceHandler(db::Connection& db, const rpc::Registry& registry, CorsPolicy cors,
                                rpc::IdentityResolver resolver)
-    : db_(db), registry_(registry), cors_(std::move(cors)), resolver_(std::move(resolver)) {}
+    : own_pool_(std::make_unique<db::Pool>(db)),
+      pool_(*own_pool_),
+      registry_(registry),
+      cors_(std::move(cors)),
+      resolver_(std::move(resolver)) {}
 
 std::optional<std::string> cookie_value(std::string_view header, std::string_view name) {
   while (!header.empty()) {
@@ -161,7 +168,14 @@ Response ServiceHandler::handle_rpc(const Request& request, std::string_view pat
     input = std::move(decoded).value();
   }
 
-  rpc::RequestContext context{db_, std::nullopt, std::nullopt};
+  std::optional<db::Pool::Lease> lease;
+  try {
+    lease.emplace(pool_.lease());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantoro-service: no database connection: %s\n", e.what());
+    return error_response(rpc::RpcError::internal());
+  }
+  rpc::RequestContext context{**lease, std::nullopt, std::nullopt};
   if (request.has_header("authorization")) {
     context.bearer_token = rpc::parse_bearer(request.header("authorization"));
   }
@@ -171,7 +185,7 @@ Response ServiceHandler::handle_rpc(const Request& request, std::string_view pat
   }
   if (context.bearer_token && resolver_) {
     try {
-      context.caller = resolver_(db_, *context.bearer_token);
+      context.caller = resolver_(**lease, *context.bearer_token);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "vantoro-service: resolving the caller failed: %s\n", e.what());
       return error_response(rpc::RpcError::internal());
@@ -179,6 +193,7 @@ Response ServiceHandler::handle_rpc(const Request& request, std::string_view pat
   }
 
   auto result = registry_.call(*procedure, context, input);
+  lease.reset();  // the answer is written without holding a connection
   if (!result) return error_response(result.error());
   return envelope_response(200, result.value());
 }

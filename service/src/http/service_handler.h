@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/pool.h"
 #include "http/cors.h"
 #include "http/message.h"
 #include "rpc/context.h"
@@ -25,12 +26,17 @@ using Routes = std::function<std::optional<Response>(const Request&)>;
 // Routes requests: POST /rpc/<namespace>/<procedure> to the registry, OPTIONS to the CORS
 // preflight, other paths to the mounted routes in mounting order, anything else to a
 // NOT_FOUND error record. Every answer carries the CORS headers for an allowed origin.
+// Thread-safe once set up: a procedure call leases a database connection of its own from the
+// pool (the resolver gets the same one); mounted routes guard their own state.
 class ServiceHandler : public Handler {
  public:
+  ServiceHandler(db::Pool& pool, const rpc::Registry& registry, CorsPolicy cors,
+                 rpc::IdentityResolver resolver = {});
+  // Every procedure call uses this one connection in turn.
   ServiceHandler(db::Connection& db, const rpc::Registry& registry, CorsPolicy cors,
                  rpc::IdentityResolver resolver = {});
 
-  // Adds routes for paths outside /rpc/.
+  // Adds routes for paths outside /rpc/ (before the server starts).
   void mount(Routes routes);
   // A request without a bearer token is identified by the session token in this cookie.
   void read_session_cookie(std::string name);
@@ -42,7 +48,8 @@ class ServiceHandler : public Handler {
   Response handle_rpc(const Request& request, std::string_view path);
   void apply_cors(const Request& request, Response& response) const;
 
-  db::Connection& db_;
+  std::unique_ptr<db::Pool> own_pool_;  // when made with one connection
+  db::Pool& pool_;
   const rpc::Registry& registry_;
   CorsPolicy cors_;
   rpc::IdentityResolver resolver_;

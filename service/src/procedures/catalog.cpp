@@ -42,6 +42,7 @@ ProcedureResult get_work(RequestContext& context, const Value& input) {
   auto id = rpc::required_text(**record, "id");
   if (!id) return unexpected(std::move(id).error());
   const auto viewer = caller_id(context);
+  db::ReadTransaction reading(context.db);  // one snapshot for the record's parts
 
   Object work;
   {
@@ -146,6 +147,7 @@ ProcedureResult get_chapter(RequestContext& context, const Value& input) {
   auto id = rpc::required_text(**record, "id");
   if (!id) return unexpected(std::move(id).error());
   const auto viewer = caller_id(context);
+  db::ReadTransaction reading(context.db);  // one snapshot for the record's parts
 
   Object chapter;
   std::string work_id;

@@ -1,7 +1,7 @@
 #include "rpc/date_time.h"
 
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 
 namespace vantoro::rpc {
 
@@ -71,6 +71,18 @@ bool consume(std::string_view text, std::size_t& pos, char c) {
   return false;
 }
 
+// Writes a number with at least `width` digits, zeros in front.
+void put_digits(char*& out, std::uint64_t value, int width) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = count; i < width; ++i) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+}
+
 }  // namespace
 
 std::string format_iso8601(std::int64_t epoch_ms) {
@@ -81,18 +93,29 @@ std::string format_iso8601(std::int64_t epoch_ms) {
   const auto minutes = static_cast<int>(ms_of_day / 60'000 % 60);
   const auto seconds = static_cast<int>(ms_of_day / 1000 % 60);
   const auto millis = static_cast<int>(ms_of_day % 1000);
+  // Written digit by digit: this runs for every date-time of every answer.
   char buffer[48];
+  char* p = buffer;
   if (date.year >= 0 && date.year <= 9999) {
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                  static_cast<long long>(date.year), date.month, date.day, hours, minutes, seconds,
-                  millis);
+    put_digits(p, static_cast<std::uint64_t>(date.year), 4);
   } else {
-    const long long year = static_cast<long long>(date.year);
-    std::snprintf(buffer, sizeof buffer, "%c%06lld-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                  year < 0 ? '-' : '+', year < 0 ? -year : year, date.month, date.day, hours,
-                  minutes, seconds, millis);
+    *p++ = date.year < 0 ? '-' : '+';
+    put_digits(p, static_cast<std::uint64_t>(date.year < 0 ? -date.year : date.year), 6);
   }
-  return buffer;
+  *p++ = '-';
+  put_digits(p, date.month, 2);
+  *p++ = '-';
+  put_digits(p, date.day, 2);
+  *p++ = 'T';
+  put_digits(p, static_cast<std::uint64_t>(hours), 2);
+  *p++ = ':';
+  put_digits(p, static_cast<std::uint64_t>(minutes), 2);
+  *p++ = ':';
+  put_digits(p, static_cast<std::uint64_t>(seconds), 2);
+  *p++ = '.';
+  put_digits(p, static_cast<std::uint64_t>(millis), 3);
+  *p++ = 'Z';
+  return std::string(buffer, p);
 }
 
 std::optional<std::int64_t> parse_iso8601(std::string_view text) {

@@ -1,7 +1,10 @@
 #include "rpc/envelope.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "rpc/date_time.h"
 
@@ -103,6 +106,240 @@ class Encoder {
     }
     add_entry(MetaCode::kMap, path);
     return out;
+  }
+};
+
+// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when there is none
+// (overlong forms, surrogates, code points past U+10FFFF, cut-off sequences).
+std::size_t utf8_sequence(std::string_view text, std::size_t i) {
+  const auto at = [&](std::size_t k) -> unsigned {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0U;
+  };
+  const unsigned first = at(0);
+  const auto continuation = [&](std::size_t k) { return (at(k) & 0xC0U) == 0x80U; };
+  if (first < 0x80) return 1;
+  if (first >= 0xC2 && first <= 0xDF) return continuation(1) ? 2 : 0;
+  if (first >= 0xE0 && first <= 0xEF) {
+    const unsigned low = first == 0xE0 ? 0xA0 : 0x80;
+    const unsigned high = first == 0xED ? 0x9F : 0xBF;
+    return at(1) >= low && at(1) <= high && continuation(2) ? 3 : 0;
+  }
+  if (first >= 0xF0 && first <= 0xF4) {
+    const unsigned low = first == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = first == 0xF4 ? 0x8F : 0xBF;
+    return at(1) >= low && at(1) <= high && continuation(2) && continuation(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Bytes a JSON string cannot hold as they are (control characters, quote, backslash), and
+// bytes of UTF-8 sequences, which are checked.
+constexpr std::array<bool, 256> kNeedsCare = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    table[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+  }
+  return table;
+}();
+
+// JSON text of a string, escaped as the JSON library escapes it (short escapes, \u00xx for
+// other control characters, everything else as it is), in one pass over the text.
+void write_string(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.push_back('"');
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!kNeedsCare[c]) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      const auto length = utf8_sequence(text, i);
+      if (length == 0) {
+        // Rare: let the library write its replacement characters.
+        out.resize(start);
+        out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+      }
+      i += length;
+      continue;
+    }
+    out.append(text.data() + plain_from, i - plain_from);
+    plain_from = i + 1;
+    ++i;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+      }
+    }
+  }
+  out.append(text.data() + plain_from, text.size() - plain_from);
+  out.push_back('"');
+}
+
+void write_integer(std::string& out, std::int64_t number) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+  out.append(buffer, end);
+}
+
+// Writes the envelope text of a value in one walk: the value into `out`, the meta entries
+// into `meta`, in the order the tree encoder adds them.
+class TextEncoder {
+ public:
+  std::string out;
+  std::string meta;
+  // A record that repeats a member name: the tree encoder keeps the first place and the last
+  // value, which this writer does not copy; the caller falls back to the tree then.
+  bool repeated_name = false;
+
+  bool write(const Value& value) {
+    std::visit([&](const auto& v) { write_kind(v); }, value.storage());
+    return !repeated_name;
+  }
+
+ private:
+  struct Step {
+    std::string_view name;
+    std::int64_t index = 0;
+    bool is_index = false;
+  };
+  std::vector<Step> path_;
+
+  void add_entry(MetaCode code) {
+    if (!meta.empty()) meta.push_back(',');
+    meta.push_back('[');
+    write_integer(meta, static_cast<int>(code));
+    for (const auto& step : path_) {
+      meta.push_back(',');
+      if (step.is_index) {
+        write_integer(meta, step.index);
+      } else {
+        write_string(meta, step.name);
+      }
+    }
+    meta.push_back(']');
+  }
+
+  void write_kind(const Undefined&) {
+    if (!path_.empty()) add_entry(MetaCode::kMissing);
+    out += "null";
+  }
+  void write_kind(std::nullptr_t) { out += "null"; }
+  void write_kind(bool b) { out += b ? "true" : "false"; }
+  void write_kind(std::int64_t i) { write_integer(out, i); }
+  void write_kind(double d) {
+    if (std::isnan(d)) {
+      add_entry(MetaCode::kNaN);
+      out += "null";
+      return;
+    }
+    if (std::isinf(d)) {
+      out += "null";
+      return;
+    }
+    char buffer[64];
+    // The JSON library's own shortest round-trip form ("4.0", "1e+21"), as dump() writes it.
+    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+  }
+  void write_kind(const std::string& s) { write_string(out, s); }
+  void write_kind(const BigInt& b) {
+    add_entry(MetaCode::kBigInt);
+    write_string(out, b.digits);
+  }
+  void write_kind(const DateTime& d) {
+    add_entry(MetaCode::kDateTime);
+    if (!d.epoch_ms) {
+      out += "null";
+      return;
+    }
+    write_string(out, format_iso8601(*d.epoch_ms));
+  }
+  void write_kind(const Url& u) {
+    add_entry(MetaCode::kUrl);
+    write_string(out, u.href);
+  }
+  void write_kind(const RegExp& r) {
+    add_entry(MetaCode::kRegExp);
+    write_string(out, "/" + r.source + "/" + r.flags);
+  }
+  void write_kind(const Array& array) {
+    out.push_back('[');
+    path_.push_back(Step{{}, 0, true});
+    for (std::size_t i = 0; i < array.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      path_.back().index = static_cast<std::int64_t>(i);
+      write(array[i]);
+    }
+    path_.pop_back();
+    out.push_back(']');
+  }
+  void write_kind(const Object& object) {
+    out.push_back('{');
+    bool first = true;
+    for (std::size_t i = 0; i < object.size(); ++i) {
+      const auto& [name, member] = object[i];
+      if (member.is_undefined()) continue;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (object[j].first == name && !object[j].second.is_undefined()) repeated_name = true;
+      }
+      if (!first) out.push_back(',');
+      first = false;
+      write_string(out, name);
+      out.push_back(':');
+      path_.push_back(Step{name, 0, false});
+      write(member);
+      path_.pop_back();
+    }
+    out.push_back('}');
+  }
+  void write_kind(const Set& set) {
+    write_kind(set.items);
+    add_entry(MetaCode::kSet);
+  }
+  void write_kind(const Map& map) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < map.entries.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      path_.push_back(Step{{}, static_cast<std::int64_t>(i), true});
+      path_.push_back(Step{{}, 0, true});
+      out.push_back('[');
+      write(map.entries[i].first);
+      out.push_back(',');
+      path_.back().index = 1;
+      write(map.entries[i].second);
+      out.push_back(']');
+      path_.pop_back();
+      path_.pop_back();
+    }
+    out.push_back(']');
+    add_entry(MetaCode::kMap);
   }
 };
 
@@ -274,6 +511,23 @@ Json encode_envelope(const Value& value) {
   envelope["json"] = encoder.encode(value, path);
   if (!encoder.meta.empty()) envelope["meta"] = std::move(encoder.meta);
   return envelope;
+}
+
+std::string write_envelope(const Value& value) {
+  if (value.is_undefined()) return "{}";
+  TextEncoder encoder;
+  encoder.out.reserve(1024);
+  encoder.out += R"({"json":)";
+  if (!encoder.write(value)) {
+    return encode_envelope(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  if (!encoder.meta.empty()) {
+    encoder.out += R"(,"meta":[)";
+    encoder.out += encoder.meta;
+    encoder.out.push_back(']');
+  }
+  encoder.out.push_back('}');
+  return std::move(encoder.out);
 }
 
 Expected<Value, DecodeError> decode_envelope(const Json& envelope) {

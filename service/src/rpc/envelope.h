@@ -27,6 +27,11 @@ struct DecodeError {
 // "json" only when there is a value (a missing root value encodes as {}).
 Json encode_envelope(const Value& value);
 
+// The envelope of a value as JSON text, written straight from the value: the same text as
+// encode_envelope(value).dump() with invalid UTF-8 replaced by U+FFFD, without building the
+// JSON tree first. Answers are written with this.
+std::string write_envelope(const Value& value);
+
 // Decodes an envelope: takes "json" (absent means no value) and applies every meta entry in
 // list order. Malformed envelopes fail with a message starting "Invalid value envelope"; a meta
 // path through a member that is not there fails with the security error text.
