@@ -1,3 +1,4 @@
+import { QueryClientProvider } from "@tanstack/react-query";
 import {
   createMemoryHistory,
   createRootRoute,
@@ -7,8 +8,10 @@ import {
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { I18nextProvider } from "react-i18next";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { toast } from "sonner";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { changeLanguage, i18n } from "@/lib/i18n";
+import { createQueryClient } from "@/lib/query/policy";
 import { setThemePreference, THEME_KEY } from "@/lib/theme";
 import { AppearanceSettings } from "./appearance-settings";
 
@@ -19,9 +22,11 @@ async function renderScreen() {
     history: createMemoryHistory({ initialEntries: ["/appearance-settings"] }),
   });
   const view = render(
-    <I18nextProvider i18n={i18n}>
-      <RouterProvider router={router} />
-    </I18nextProvider>,
+    <QueryClientProvider client={createQueryClient()}>
+      <I18nextProvider i18n={i18n}>
+        <RouterProvider router={router} />
+      </I18nextProvider>
+    </QueryClientProvider>,
   );
   await screen.findByRole("heading", { level: 1 });
   return view;
@@ -36,6 +41,18 @@ beforeEach(() => {
 afterEach(async () => {
   await act(() => changeLanguage("en"));
   window.localStorage.clear();
+});
+
+const bundles = vi.hoisted(() => ({ fail: false }));
+vi.mock("@/lib/i18n/bundles", async (importOriginal) => {
+  const original = await importOriginal<typeof import("@/lib/i18n/bundles")>();
+  return {
+    ...original,
+    loadBundles: (code: Parameters<typeof original.loadBundles>[0]) =>
+      bundles.fail
+        ? Promise.reject(new TypeError("Failed to fetch dynamically imported module"))
+        : original.loadBundles(code),
+  };
 });
 
 describe("appearance settings", () => {
@@ -88,5 +105,28 @@ describe("appearance settings", () => {
     await user.click(screen.getByRole("button", { name: "English" }));
     await waitFor(() => expect(document.documentElement.dir).toBe("ltr"));
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Appearance");
+  });
+
+  it("a language whose texts cannot be loaded leaves the language as it was and says so", async () => {
+    const user = userEvent.setup();
+    bundles.fail = true;
+    const notice = vi.spyOn(toast, "error");
+    try {
+      await renderScreen();
+      await user.click(screen.getByRole("button", { name: "isiZulu" }));
+      await waitFor(() =>
+        expect(notice).toHaveBeenCalledWith("Couldn't switch the language", {
+          description: "Couldn't reach Vantoro. Check your connection and try again.",
+        }),
+      );
+      expect(document.documentElement.lang).toBe("en");
+      expect(screen.getByRole("button", { name: "English" })).toHaveAttribute(
+        "aria-pressed",
+        "true",
+      );
+    } finally {
+      bundles.fail = false;
+      notice.mockRestore();
+    }
   });
 });

@@ -1,8 +1,9 @@
 import { useTranslation } from "react-i18next";
 import { SettingsCard } from "@/features/settings/settings-card";
 import { SettingsPage } from "@/features/settings/settings-page";
-import { changeLanguage, LANGUAGES, useLanguage } from "@/lib/i18n";
+import { LANGUAGES, useLanguage } from "@/lib/i18n";
 import { type ThemePreference, useTheme } from "@/lib/theme";
+import { useLanguageSwitch } from "./language-action";
 
 const THEME_CHOICES = [
   { value: "light", label: "web:appearance.themeLight" },
@@ -15,6 +16,7 @@ export function AppearanceSettings() {
   const { t } = useTranslation();
   const { preference, setPreference } = useTheme();
   const { language } = useLanguage();
+  const switchLanguage = useLanguageSwitch();
 
   return (
     <SettingsPage title={t("settings.appearance")}>
@@ -61,9 +63,8 @@ export function AppearanceSettings() {
                   lang={entry.code}
                   dir={entry.dir}
                   aria-pressed={pressed}
-                  // A failed fetch leaves the language as it was; the rejection reaches the
-                  // crash reporter as an unhandled failure.
-                  onClick={() => void changeLanguage(entry.code)}
+                  // A failed fetch leaves the language as it was and says so.
+                  onClick={() => switchLanguage(entry.code)}
                   className={`rounded-lg border px-4 py-3 text-start text-sm font-medium outline-none focus-visible:ring-2 focus-visible:ring-ring ${
                     pressed
                       ? "border-primary bg-primary-soft text-foreground"
