@@ -1,3 +1,4 @@
+import { onlineManager } from "@tanstack/react-query";
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it } from "vitest";
@@ -163,5 +164,24 @@ describe("the interests view", () => {
     ).toBeInTheDocument();
     expect(screen.queryByText(/rate limit/)).toBeNull();
     await waitFor(() => expect(chip("Poetry")).toHaveAttribute("aria-pressed", "false"));
+  });
+
+  it("a change made offline shows at once, says it waits, and is sent once the network is back", async () => {
+    const { service } = await view(["Fantasy"]);
+    act(() => onlineManager.setOnline(false));
+    try {
+      fireEvent.click(chip("Poetry"));
+      await waitFor(() => expect(chip("Poetry")).toHaveAttribute("aria-pressed", "true"));
+      expect(screen.getByText(/Waiting for the network/)).toBeInTheDocument();
+      await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+      expect(service.callsOf("settings.setInterests")).toEqual([]);
+    } finally {
+      act(() => onlineManager.setOnline(true));
+    }
+    await waitFor(() => expect(screen.queryByText(/Waiting for the network/)).toBeNull());
+    await waitFor(() =>
+      expect(service.callsOf("settings.setInterests")).toEqual([{ genres: ["Fantasy", "Poetry"] }]),
+    );
+    expect(chip("Poetry")).toHaveAttribute("aria-pressed", "true");
   });
 });

@@ -1,5 +1,5 @@
-import { MutationObserver } from "@tanstack/react-query";
-import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { MutationObserver, onlineManager } from "@tanstack/react-query";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { actionOptions } from "@/lib/query/actions";
@@ -91,6 +91,34 @@ describe("blocking policies", () => {
     ).toBeInTheDocument();
     expect(screen.queryByText(message)).toBeNull();
     expect(screen.getByRole("dialog")).toBeInTheDocument();
+  });
+});
+
+describe("accepting without a network", () => {
+  it("the answer waits while the platform reports no network and is sent once after", async () => {
+    // The card is still up when the platform's flag drops (the gate has not heard yet).
+    const { service } = await renderApp({
+      service: {
+        "compliance.status": status([{ document: "privacy", version: 4 }], false),
+        "compliance.acceptPolicy": () => null,
+      },
+    });
+    const card = await screen.findByRole("region", { name: "We've updated our policies" });
+    onlineManager.setOnline(false);
+    try {
+      fireEvent.click(within(card).getByRole("button", { name: "Dismiss" }));
+      await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+      expect(service.callsOf("compliance.acceptPolicy")).toEqual([]);
+    } finally {
+      act(() => onlineManager.setOnline(true));
+    }
+    await waitFor(() =>
+      expect(service.callsOf("compliance.acceptPolicy")).toEqual([
+        { document: "privacy", version: 4 },
+      ]),
+    );
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(service.callsOf("compliance.acceptPolicy")).toHaveLength(1);
   });
 });
 
