@@ -9,3 +9,5 @@ ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$ROOT/ui"
 BENCH_OUT="$ROOT/build/bench/cache.json" \
   node node_modules/vitest/vitest.mjs run --config ../bench/cache/vitest.config.mjs --silent=false
+# The native side: the desktop shell's main-loop stall per save of vantoro.json with that cache.
+bash "$ROOT/bench/cache/store-save.sh"

@@ -1,12 +1,17 @@
-// Test doubles for the platform's timer and the credential storage.
+// Test doubles for the platform's timer, the credential storage and the disk.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/credentials.hpp"
+#include "services/file_writer.hpp"
 #include "services/timer.hpp"
 
 namespace vantoro::testing {
@@ -58,6 +63,55 @@ class FakeSecrets : public services::SecretStore {
 
   bool fail = false;
   std::optional<std::string> secret;
+};
+
+// A disk the test controls: records every write, can hold a write until released, and can
+// fail the writes whose content it is told to.
+class Disk {
+ public:
+  services::FileWriter::WriteFile writer() {
+    return [this](const std::filesystem::path&, const std::string& content) -> Status {
+      std::unique_lock lock(mutex_);
+      started_.push_back(content);
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return !held_; });
+      if (content == failing_) return Error{"cannot write vantoro.json: No space left on device"};
+      written_.push_back(content);
+      return Status::success();
+    };
+  }
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    changed_.notify_all();
+  }
+  void fail(std::string content) {
+    std::lock_guard lock(mutex_);
+    failing_ = std::move(content);
+  }
+  // Waits until `count` writes have started.
+  void wait_started(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return started_.size() >= count; });
+  }
+  std::vector<std::string> written() {
+    std::lock_guard lock(mutex_);
+    return written_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  std::string failing_ = "<none>";
+  std::vector<std::string> started_;
+  std::vector<std::string> written_;
 };
 
 }  // namespace vantoro::testing

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "bridge/dispatcher.hpp"
 #include "fake_page.hpp"
@@ -16,6 +18,7 @@ namespace vantoro::services {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Disk;
 using testing::FakePage;
 using testing::FakeSecrets;
 using testing::FakeTimer;
@@ -39,6 +42,11 @@ class StoreTest : public ::testing::Test {
     page->run_posted();
     return store;
   }
+  // Lets the writer finish what it was handed and runs its completions on the main loop.
+  void settle(Store& store) {
+    store.writer().flush();
+    page->run_posted();
+  }
   void write(const std::string& text) { std::ofstream(file) << text; }
   std::string contents() { return read_file(file).value_or("<missing>"); }
   Json on_disk() { return Json::parse(contents()); }
@@ -49,7 +57,7 @@ class StoreTest : public ::testing::Test {
     register_store_service(dispatcher, store);
     testing::Outcomes outcomes;
     dispatcher.dispatch(bridge::Call{op, std::move(args), outcomes.reply(page), page, 1});
-    page->run_posted();
+    settle(store);
     EXPECT_EQ(outcomes.list.size(), 1u) << op;
     return outcomes.list.empty() ? bridge::Outcome{} : outcomes.list[0];
   }
@@ -69,7 +77,7 @@ TEST_F(StoreTest, KeepsAnyJsonValueAcrossARestartInTwoSpacePrettyJson) {
     store->set("session.snapshot", {{"user", {{"id", "u1"}}}, {"savedAt", 1700000000000}});
     store->set("reading_font_size", 18.5);
     store->set("empty", nullptr);
-    ASSERT_TRUE(store->save().ok());
+    ASSERT_TRUE(store->flush().ok());
   }
   EXPECT_EQ(contents(),
             "{\n"
@@ -99,6 +107,7 @@ TEST_F(StoreTest, SavesTwoHundredMillisecondsAfterTheLastChangeAndAgainOnExit) {
   EXPECT_EQ(timer.last_delay, std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(file)) << "nothing written before the delay has passed";
   testing::fire(timer);
+  settle(*store);
   EXPECT_EQ(on_disk(), Json({{"a", 1}, {"b", 2}}));
   EXPECT_FALSE(store->dirty());
 
@@ -118,6 +127,7 @@ TEST_F(StoreTest, TreatsMissingAndBrokenFilesAsEmptyAndReplacesThemOnTheNextSave
     EXPECT_TRUE(store->document().empty()) << text;
     store->set("k", "v");
     testing::fire(timer);
+    settle(*store);
     EXPECT_EQ(on_disk(), Json({{"k", "v"}})) << text;
   }
   fs::remove(file);
@@ -138,6 +148,7 @@ TEST_F(StoreTest, MovesATokenFoundInTheFileIntoCredentialStorage) {
   auto store = open();
   EXPECT_EQ(secrets.secret, "tok-1");
   testing::fire(timer);
+  settle(*store);
   EXPECT_EQ(on_disk(), Json({{"app_language", "ha"}})) << "the token left the file";
   EXPECT_EQ(call(*store, "store.get", {{"key", "auth.bearerToken"}}).value, "tok-1");
   EXPECT_FALSE(call(*store, "store.keys").value.dump().find("auth") != std::string::npos);
@@ -150,7 +161,7 @@ TEST_F(StoreTest, KeepsAFileTokenThatCouldNotBeMovedUntilItIsReplaced) {
   EXPECT_EQ(call(*store, "store.get", {{"key", "auth.bearerToken"}}).value, "tok-1")
       << "the token still works in this run";
   store->set("app_language", "zu");
-  ASSERT_TRUE(store->save().ok());
+  ASSERT_TRUE(store->flush().ok());
   EXPECT_EQ(on_disk(), Json({{"auth.bearerToken", "tok-1"}, {"app_language", "zu"}}))
       << "a failed move leaves the file's token as it was instead of losing it";
 
@@ -159,7 +170,7 @@ TEST_F(StoreTest, KeepsAFileTokenThatCouldNotBeMovedUntilItIsReplaced) {
   EXPECT_EQ(outcome.error,
             "no credential service; the session token is kept for this session only");
   EXPECT_EQ(call(*store, "store.get", {{"key", "auth.bearerToken"}}).value, "tok-2");
-  ASSERT_TRUE(store->save().ok());
+  ASSERT_TRUE(store->flush().ok());
   EXPECT_EQ(on_disk(), Json({{"app_language", "zu"}})) << "a new token never reaches the file";
 }
 
@@ -168,7 +179,7 @@ TEST_F(StoreTest, TheTokenGoesToCredentialStorageOnly) {
   EXPECT_TRUE(call(*store, "store.set", {{"key", "auth.bearerToken"}, {"value", "t"}}).ok);
   EXPECT_EQ(secrets.secret, "t");
   EXPECT_EQ(call(*store, "store.has", {{"key", "auth.bearerToken"}}).value, true);
-  ASSERT_TRUE(store->save().ok());
+  ASSERT_TRUE(call(*store, "store.save").ok);
   EXPECT_EQ(contents().find("auth.bearerToken"), std::string::npos);
 
   EXPECT_TRUE(call(*store, "store.delete", {{"key", "auth.bearerToken"}}).ok);
@@ -222,14 +233,85 @@ TEST_F(StoreTest, OperationsThroughTheBridge) {
   for (const auto& b : bad) EXPECT_EQ(call(*store, "store.set", b.args).error, b.error);
 }
 
-TEST_F(StoreTest, ReportsAFailedSaveAndKeepsTheChangesForTheNextOne) {
-  auto store = std::make_unique<Store>(folder / "blocked" / "vantoro.json", secrets, page,
-                                       std::make_unique<FakeTimer>(timer));
-  store->load();
-  std::ofstream(folder / "blocked") << "a file where the folder should be";
+TEST_F(StoreTest, SavesOffTheMainLoopAndWritesAChangeMadeMeanwhileAfterTheRunningWrite) {
+  Disk disk;
+  Store store(file, secrets, page, std::make_unique<FakeTimer>(timer), disk.writer());
+  store.load();
+  disk.hold();
+  store.set("query.cache", "first");
+  testing::fire(timer);  // returns while the disk still holds the write
+  disk.wait_started(1);
+  EXPECT_TRUE(store.dirty()) << "not on disk yet";
+  store.set("query.cache", "second");
+  store.set("app_language", "sw");
+  testing::fire(timer);
+  page->run_posted();
+  EXPECT_TRUE(disk.written().empty());
+  disk.release();
+  settle(store);
+  ASSERT_EQ(disk.written().size(), 2u);
+  EXPECT_EQ(Json::parse(disk.written()[0]), Json({{"query.cache", "first"}}));
+  EXPECT_EQ(Json::parse(disk.written()[1]),
+            Json({{"app_language", "sw"}, {"query.cache", "second"}}));
+  EXPECT_FALSE(store.dirty());
+}
+
+TEST_F(StoreTest, ExitWaitsForTheRunningWriteThenWritesTheLastState) {
+  Disk disk;
+  Store store(file, secrets, page, std::make_unique<FakeTimer>(timer), disk.writer());
+  store.load();
+  disk.hold();
+  store.set("n", 1);
+  testing::fire(timer);
+  disk.wait_started(1);
+  store.set("n", 2);
+  store.set("n", 3);  // the timer has not fired: only the exit writes this
+  std::thread release([&] { disk.release(); });
+  ASSERT_TRUE(store.flush().ok());
+  release.join();
+  ASSERT_EQ(disk.written().size(), 2u);
+  EXPECT_EQ(Json::parse(disk.written().back()), Json({{"n", 3}}));
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(store.flush().ok());
+  EXPECT_EQ(disk.written().size(), 2u) << "nothing left to write";
+}
+
+TEST_F(StoreTest, AFailedSaveIsReportedAndItsChangesAreWrittenByTheNextOne) {
+  auto blocked = folder / "blocked";
+  Store store(blocked / "vantoro.json", secrets, page, std::make_unique<FakeTimer>(timer));
+  std::vector<std::string> reported;
+  store.on_save_failed([&](const std::string& error) { reported.push_back(error); });
+  store.load();
+  std::ofstream(blocked) << "a file where the folder should be";
+
+  store.set("a", 1);
+  testing::fire(timer);
+  settle(store);
+  ASSERT_EQ(reported.size(), 1u) << "an automatic save that failed is not lost silently";
+  EXPECT_NE(reported[0].find("cannot create"), std::string::npos) << reported[0];
+  EXPECT_TRUE(store.dirty());
+
+  auto outcome = call(store, "store.save");
+  EXPECT_FALSE(outcome.ok) << "an explicit save answers with the failure";
+  EXPECT_NE(outcome.error.find("cannot create"), std::string::npos) << outcome.error;
+  EXPECT_FALSE(store.flush().ok()) << "exit reports it too";
+  EXPECT_TRUE(store.dirty());
+
+  fs::remove(blocked);
+  ASSERT_TRUE(store.flush().ok());
+  EXPECT_EQ(Json::parse(read_file(blocked / "vantoro.json").value_or("null")), Json({{"a", 1}}));
+  EXPECT_FALSE(store.dirty());
+}
+
+TEST_F(StoreTest, ReloadReadsTheFileOnceTheRequestedSavesAreInIt) {
+  auto store = open();
   store->set("a", 1);
-  EXPECT_FALSE(call(*store, "store.save").ok);
-  EXPECT_TRUE(store->dirty());
+  testing::fire(timer);
+  store->set("a", 2);  // unsaved: discarded by the reload
+  store->reload();
+  EXPECT_EQ(store->get("a"), Json(1));
+  page->run_posted();
+  EXPECT_FALSE(store->dirty());
 }
 
 TEST(AtomicFile, ReplacesTheFileWithoutTouchingTheOldOneInPlace) {

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "bridge/page_script.hpp"
@@ -68,6 +69,10 @@ std::string App::page_scripts() const {
 
 void App::page_replaced() { events_.page_replaced(); }
 
-void App::shutdown() { (void)store_->flush(); }
+void App::shutdown() {
+  if (auto status = store_->flush(); !status.ok()) {
+    std::fprintf(stderr, "Saving the settings failed: %s\n", status.error().c_str());
+  }
+}
 
 }  // namespace vantoro

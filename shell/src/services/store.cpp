@@ -1,19 +1,33 @@
 #include "services/store.hpp"
 
+#include <cstdio>
+
 #include "services/atomic_file.hpp"
 
 namespace vantoro::services {
 
+namespace {
+
+std::string serialize(const Json& document) {
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
 Store::Store(std::filesystem::path file, SecretStore& secrets,
-             std::shared_ptr<bridge::MainLoop> loop, std::unique_ptr<Timer> autosave)
+             std::shared_ptr<bridge::MainLoop> loop, std::unique_ptr<Timer> autosave,
+             FileWriter::WriteFile write)
     : file_(std::move(file)),
       secrets_(secrets),
       loop_(std::move(loop)),
-      autosave_(std::move(autosave)) {}
+      autosave_(std::move(autosave)),
+      writer_(file_, std::move(write)) {}
+
+Store::~Store() { autosave_->stop(); }
 
 void Store::load() {
   document_ = Json::object();
-  dirty_ = false;
+  saved_version_ = version_;
   legacy_token_.reset();
   if (auto text = read_file(file_)) {
     auto parsed = Json::parse(*text, nullptr, false);
@@ -24,6 +38,9 @@ void Store::load() {
 
 void Store::reload() {
   autosave_->stop();
+  // The file is read once the states already handed over are in it. (The interface never
+  // reloads; this is the one place the main loop may wait for the disk.)
+  (void)writer_.flush();
   load();
 }
 
@@ -125,24 +142,48 @@ void Store::delete_token(std::function<void(Status)> done) {
   });
 }
 
-std::string Store::serialize() const {
-  Json out = document_;
-  if (legacy_token_) out[std::string(kTokenKey)] = *legacy_token_;
-  return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 void Store::changed() {
-  dirty_ = true;
-  autosave_->start(kAutoSaveDelay, [this] { (void)save(); });
+  ++version_;
+  autosave_->start(kAutoSaveDelay, [this] { save(); });
 }
 
-Status Store::save() {
+void Store::save(std::function<void(Status)> done) {
   autosave_->stop();
-  auto status = write_file_atomically(file_, serialize());
-  if (status.ok()) dirty_ = false;
+  // The main loop only copies the document; the text is made and written on the writer thread.
+  Json snapshot = document_;
+  if (legacy_token_) snapshot[std::string(kTokenKey)] = *legacy_token_;
+  const auto version = version_;
+  writer_.request([snapshot = std::move(snapshot)] { return serialize(snapshot); },
+                  [loop = loop_, alive = std::weak_ptr<char>(alive_), this, version,
+                   done = std::move(done)](Status status) mutable {
+                    loop->post([alive, this, version, status, done = std::move(done)] {
+                      // A caller that asked for this save hears the outcome itself.
+                      if (!alive.expired()) written(version, status, !done);
+                      if (done) done(status);
+                    });
+                  });
+}
+
+void Store::written(std::uint64_t version, const Status& status, bool report) {
+  if (status.ok()) {
+    if (version > saved_version_) saved_version_ = version;
+    return;
+  }
+  // The changes stay unsaved: the next save, or the exit, writes them again.
+  if (!report) return;
+  if (report_failure_) {
+    report_failure_(status.error());
+  } else {
+    std::fprintf(stderr, "Saving the settings failed: %s\n", status.error().c_str());
+  }
+}
+
+Status Store::flush() {
+  if (dirty()) save();
+  auto status = writer_.flush();
+  // The outcome is known now; the completions posted to the main loop may never run at exit.
+  if (status.ok()) saved_version_ = version_;
   return status;
 }
-
-Status Store::flush() { return dirty_ ? save() : Status::success(); }
 
 }  // namespace vantoro::services

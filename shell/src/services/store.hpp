@@ -1,9 +1,12 @@
 // The interface's key-value store, kept in "vantoro.json" (a JSON object, pretty-printed with two
-// spaces), saved 200 ms after the last change and again on exit. The session token is the one
-// key that never reaches the file: it lives in the system's credential storage.
+// spaces), saved 200 ms after the last change and again on exit. Saves are written by a
+// FileWriter on a thread of its own: the main loop only copies the document and hands it over,
+// it never waits on the disk. The session token is the one key that never reaches the file: it
+// lives in the system's credential storage.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +19,7 @@
 #include "bridge/main_loop.hpp"
 #include "lib/result.hpp"
 #include "services/credentials.hpp"
+#include "services/file_writer.hpp"
 #include "services/timer.hpp"
 
 namespace vantoro::services {
@@ -27,16 +31,20 @@ class Store {
   static constexpr std::string_view kTokenKey = "auth.bearerToken";
   static constexpr std::chrono::milliseconds kAutoSaveDelay{200};
 
-  // All methods run on the main loop; callbacks are invoked there too.
+  // All methods run on the main loop; callbacks are invoked there too. `write` replaces the
+  // atomic file write (tests).
   Store(std::filesystem::path file, SecretStore& secrets, std::shared_ptr<bridge::MainLoop> loop,
-        std::unique_ptr<Timer> autosave);
+        std::unique_ptr<Timer> autosave, FileWriter::WriteFile write = {});
+  // Saves already requested are still written; unsaved changes are not (flush first).
+  ~Store();
 
   const std::filesystem::path& file() const { return file_; }
 
   // Reads the file (a missing, unreadable or unparsable file is an empty store). A token found
   // in it is moved into credential storage and, once that succeeded, removed from the file.
   void load();
-  // Discards unsaved changes and reads the file again.
+  // Discards unsaved changes and reads the file again (once the saves already requested have
+  // been written).
   void reload();
 
   // Keys other than the token.
@@ -56,23 +64,37 @@ class Store {
   void set_token(std::string token, std::function<void(Status)> done);
   void delete_token(std::function<void(Status)> done);
 
-  // Writes the file now.
-  Status save();
-  // Writes the file if it has unsaved changes (on exit).
+  // Hands the current state to the writer now; `done` gets the outcome of the write, on the
+  // main loop. A failed automatic save is reported to `on_save_failed` (standard error unless
+  // set) and its changes stay unsaved, so the next save or the exit writes them again.
+  void save(std::function<void(Status)> done = {});
+  // Blocks until the file holds the last state (on exit): writes unsaved changes and waits for
+  // the writes requested before. Returns the outcome of the last write.
   Status flush();
-  bool dirty() const { return dirty_; }
+  // Changes not yet confirmed on disk.
+  bool dirty() const { return saved_version_ != version_; }
+  void on_save_failed(std::function<void(const std::string&)> report) {
+    report_failure_ = std::move(report);
+  }
+  // The writer (tests wait for it).
+  FileWriter& writer() { return writer_; }
 
  private:
   void changed();
-  std::string serialize() const;
   void migrate_legacy_token();
+  void written(std::uint64_t version, const Status& status, bool report);
 
   std::filesystem::path file_;
   SecretStore& secrets_;
   std::shared_ptr<bridge::MainLoop> loop_;
   std::unique_ptr<Timer> autosave_;
   Json document_ = Json::object();
-  bool dirty_ = false;
+  // Each change counts up `version_`; `saved_version_` is the newest one known to be on disk.
+  std::uint64_t version_ = 0;
+  std::uint64_t saved_version_ = 0;
+  std::function<void(const std::string&)> report_failure_;
+  // Lets completions posted to the main loop see whether the store still exists.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 
   // The token as known in this run (set, deleted or looked up); nothing while unknown.
   std::optional<std::optional<std::string>> token_;
@@ -82,6 +104,8 @@ class Store {
   std::optional<std::string> legacy_token_;
   // Invalidates callbacks of token operations that an earlier one has overtaken.
   std::uint64_t token_version_ = 0;
+  // Last member: destroyed first, so its final write still sees everything above.
+  FileWriter writer_;
 };
 
 }  // namespace vantoro::services

@@ -109,7 +109,9 @@ void register_store_service(bridge::Dispatcher& dispatcher, Store& store) {
     store.reload();
     call.reply.resolve(nullptr);
   });
-  dispatcher.add("store.save", [&store](Call& call) { answer(call.reply, store.save()); });
+  dispatcher.add("store.save", [&store](Call& call) {
+    store.save([reply = call.reply](Status status) { answer(reply, status); });
+  });
 }
 
 }  // namespace vantoro::services
