@@ -3,14 +3,17 @@ import { fileAddress } from "@/lib/file-address";
 import { nameHash } from "@/lib/name-hash";
 import { cn } from "./cn";
 
-/** Background and text colour pairs, picked by the name hash modulo 6. */
+/**
+ * Background and text colour pairs, picked by the name hash modulo 6. Each pair keeps a contrast
+ * of at least 4.5:1, as small text needs.
+ */
 export const AVATAR_COLOURS = [
-  ["hsl(40 42% 44%)", "hsl(45 50% 84%)"],
+  ["hsl(40 42% 33%)", "hsl(45 50% 85%)"],
   ["hsl(225 45% 40%)", "hsl(200 55% 84%)"],
-  ["hsl(15 55% 46%)", "hsl(35 52% 84%)"],
-  ["hsl(150 36% 38%)", "hsl(130 46% 82%)"],
-  ["hsl(290 32% 46%)", "hsl(295 46% 84%)"],
-  ["hsl(40 16% 40%)", "hsl(40 22% 82%)"],
+  ["hsl(15 55% 39%)", "hsl(35 52% 85%)"],
+  ["hsl(150 36% 31%)", "hsl(130 46% 83%)"],
+  ["hsl(290 32% 41%)", "hsl(295 46% 87%)"],
+  ["hsl(40 16% 34%)", "hsl(40 22% 83%)"],
 ] as const;
 
 /** The first character of each of the first two space-separated words, upper-cased; "?" when none. */

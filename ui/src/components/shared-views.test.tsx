@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderApp, ServiceFailure, settledAt } from "../../tests/app-harness";
-import { Avatar, initialsOf } from "./avatar";
+import { AVATAR_COLOURS, Avatar, initialsOf } from "./avatar";
 import { countBadgeMetrics } from "./count-badge";
 import { reportOnce } from "./screen-error";
 import { SectionTabs } from "./section-tabs";
@@ -110,6 +110,25 @@ describe("avatar", () => {
   ])("initials of %j are %s", (name, initials) => {
     expect(initialsOf(name)).toBe(initials);
   });
+
+  it.each(AVATAR_COLOURS)(
+    "initials in %s / %s are readable (contrast at least 4.5:1)",
+    (bg, fg) => {
+      // WCAG relative luminance of an `hsl(h s% l%)` colour.
+      const luminance = (colour: string) => {
+        const [h = 0, s = 0, l = 0] = (colour.match(/[\d.]+/g) ?? []).map(Number);
+        const a = (s / 100) * Math.min(l / 100, 1 - l / 100);
+        const channel = (n: number) => {
+          const k = (n + h / 30) % 12;
+          const v = l / 100 - a * Math.max(-1, Math.min(k - 3, 9 - k, 1));
+          return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        };
+        return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(4);
+      };
+      const [dark, light] = [luminance(bg), luminance(fg)].sort((x, y) => x - y);
+      expect(((light ?? 0) + 0.05) / ((dark ?? 0) + 0.05)).toBeGreaterThanOrEqual(4.5);
+    },
+  );
 
   it("shows the picture from the file store without a referrer, and the initials when it fails", () => {
     render(<Avatar name="Ada Obi" image="avatars/u1.png" />);

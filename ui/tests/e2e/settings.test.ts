@@ -89,9 +89,10 @@ async function walkTheHub(page: Page, text: Texts) {
   await expect
     .poll(() => page.getByRole("heading", { level: 1 }).textContent())
     .toBe(text.settings);
+  // Its rows are named by their label followed by their summary.
   const hub = page.getByRole("region", { name: text.preferences });
 
-  await tabToAndEnter(page, hub.getByRole("link", { name: text.appearance, exact: true }));
+  await tabToAndEnter(page, hub.getByRole("link", { name: new RegExp(`^${text.appearance} `) }));
   await settle(page, "/appearance-settings");
   await expect
     .poll(() => page.getByRole("heading", { level: 1 }).textContent())
@@ -101,7 +102,7 @@ async function walkTheHub(page: Page, text: Texts) {
   await tabToAndEnter(page, page.getByRole("button", { name: text.back, exact: true }));
   await settle(page, "/settings");
 
-  await tabToAndEnter(page, hub.getByRole("link", { name: text.interests, exact: true }));
+  await tabToAndEnter(page, hub.getByRole("link", { name: new RegExp(`^${text.interests} `) }));
   await settle(page, "/interests");
   await expect
     .poll(() => page.getByRole("heading", { level: 1 }).textContent())

@@ -132,7 +132,7 @@ export function WelcomeSlidesScreen() {
         className="pointer-events-none absolute inset-0 bg-gradient-to-b from-black/30 via-black/10 to-black/60"
       />
       <header className="relative flex items-center justify-between px-6 pt-6 sm:px-10">
-        <span className="font-serif text-3xl italic">{t("web:meta.title")}</span>
+        <h1 className="font-serif text-3xl italic">{t("web:meta.title")}</h1>
         <button
           type="button"
           onClick={() => void finish()}
@@ -142,52 +142,57 @@ export function WelcomeSlidesScreen() {
         </button>
       </header>
 
-      <div
-        ref={scroller}
-        onScroll={onScroll}
-        data-slot="slides"
-        className="relative flex min-h-0 flex-1 snap-x snap-mandatory overflow-x-auto overflow-y-hidden [scrollbar-width:none]"
-      >
-        {SLIDES.map((slide, index) => {
-          const effects = slideEffects(index - position);
-          const shift = dir === "rtl" ? -effects.textShift : effects.textShift;
-          return (
-            <section
-              key={slide.key}
-              aria-roledescription="slide"
-              aria-label={slideNumber(index, count)}
-              aria-hidden={index !== current || undefined}
-              inert={index !== current || undefined}
-              className="flex w-full shrink-0 snap-start flex-col items-center justify-center gap-8 px-8 text-center"
-            >
-              <div
-                style={{
-                  transform: `scale(${effects.scale})`,
-                  opacity: effects.imageOpacity,
-                }}
+      <main className="relative flex min-h-0 flex-1 flex-col">
+        <div
+          ref={scroller}
+          onScroll={onScroll}
+          data-slot="slides"
+          // Focusable, so the arrow keys move the strip as a swipe does.
+          // biome-ignore lint/a11y/noNoninteractiveTabindex: a scroll area takes focus to be scrolled by keyboard
+          tabIndex={0}
+          className="relative flex min-h-0 flex-1 snap-x snap-mandatory overflow-x-auto overflow-y-hidden outline-none [scrollbar-width:none] focus-visible:outline-2 focus-visible:-outline-offset-4 focus-visible:outline-white"
+        >
+          {SLIDES.map((slide, index) => {
+            const effects = slideEffects(index - position);
+            const shift = dir === "rtl" ? -effects.textShift : effects.textShift;
+            return (
+              <section
+                key={slide.key}
+                aria-roledescription="slide"
+                aria-label={slideNumber(index, count)}
+                aria-hidden={index !== current || undefined}
+                inert={index !== current || undefined}
+                className="flex w-full shrink-0 snap-start flex-col items-center justify-center gap-8 px-8 text-center"
               >
-                <Illustration icon={slide.icon} hue={slide.hue} />
-              </div>
-              <div
-                className="flex max-w-md flex-col items-center gap-3"
-                style={{ transform: `translateX(${shift}px)`, opacity: effects.textOpacity }}
-              >
-                <span className="text-xs font-semibold tracking-[0.3em]" style={{ color: GOLD }}>
-                  <span dir="ltr">{slideNumber(index, count)}</span>
-                  <span className="mx-2">·</span>
-                  <span className="uppercase">{t(`web:onboarding.slides.${slide.key}.tag`)}</span>
-                </span>
-                <h2 className="font-serif text-4xl font-semibold leading-tight">
-                  {t(`web:onboarding.slides.${slide.key}.title`)}
-                </h2>
-                <p className="text-base text-white/80">
-                  {t(`web:onboarding.slides.${slide.key}.description`)}
-                </p>
-              </div>
-            </section>
-          );
-        })}
-      </div>
+                <div
+                  style={{
+                    transform: `scale(${effects.scale})`,
+                    opacity: effects.imageOpacity,
+                  }}
+                >
+                  <Illustration icon={slide.icon} hue={slide.hue} />
+                </div>
+                <div
+                  className="flex max-w-md flex-col items-center gap-3"
+                  style={{ transform: `translateX(${shift}px)`, opacity: effects.textOpacity }}
+                >
+                  <span className="text-xs font-semibold tracking-[0.3em]" style={{ color: GOLD }}>
+                    <span dir="ltr">{slideNumber(index, count)}</span>
+                    <span className="mx-2">·</span>
+                    <span className="uppercase">{t(`web:onboarding.slides.${slide.key}.tag`)}</span>
+                  </span>
+                  <h2 className="font-serif text-4xl font-semibold leading-tight">
+                    {t(`web:onboarding.slides.${slide.key}.title`)}
+                  </h2>
+                  <p className="text-base text-white/80">
+                    {t(`web:onboarding.slides.${slide.key}.description`)}
+                  </p>
+                </div>
+              </section>
+            );
+          })}
+        </div>
+      </main>
 
       <footer className="relative flex flex-col gap-6 px-6 pb-8 sm:px-10">
         <div className="relative mx-auto h-1 w-full max-w-md overflow-hidden rounded-full bg-white/20">

@@ -41,8 +41,8 @@ export type SettingsRowTarget = "/appearance-settings" | "/interests";
 
 /**
  * A row that opens another settings page: icon, label with its summary under it, and a chevron
- * pointing towards the reading direction's end. Its accessible name is the label alone; the
- * summary is its description.
+ * pointing towards the reading direction's end. Its accessible name is the label followed by the
+ * summary: everything the row shows, so that a person who says what they see can activate it.
  */
 export function SettingsLinkRow({
   to,
@@ -55,27 +55,19 @@ export function SettingsLinkRow({
   label: string;
   summary?: string;
 }) {
-  const labelId = useId();
-  const summaryId = useId();
   return (
     <Link
       to={to}
-      aria-labelledby={labelId}
-      aria-describedby={summary ? summaryId : undefined}
       className="flex min-h-14 items-center gap-4 px-5 py-3 text-start outline-none hover:bg-accent focus-visible:bg-accent focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring"
     >
       <span className="inline-flex size-9 shrink-0 items-center justify-center rounded-full bg-muted">
         <Icon aria-hidden="true" className="size-5" />
       </span>
       <span className="min-w-0 flex-1">
-        <span id={labelId} className="block text-sm font-medium">
-          {label}
-        </span>
-        {summary && (
-          <span id={summaryId} className="block text-sm text-muted-foreground">
-            {summary}
-          </span>
-        )}
+        <span className="block text-sm font-medium">{label}</span>
+        {/* The space keeps label and summary apart in the name read from the row's text. */}
+        {summary && " "}
+        {summary && <span className="block text-sm text-muted-foreground">{summary}</span>}
       </span>
       <ChevronRight
         aria-hidden="true"

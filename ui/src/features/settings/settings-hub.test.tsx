@@ -43,9 +43,9 @@ describe("the settings hub", () => {
     const links = within(screen.getByRole("region", { name: "Preferences" })).getAllByRole("link");
     expect(links).toHaveLength(PREFERENCES.length);
     PREFERENCES.forEach(([name, href, summary], i) => {
-      expect(links[i]).toHaveAccessibleName(name);
+      // Named by everything the row shows: the label, then the summary.
+      expect(links[i]).toHaveAccessibleName(`${name} ${summary}`);
       expect(links[i]).toHaveAttribute("href", href);
-      expect(links[i]).toHaveAccessibleDescription(summary);
     });
     expect(screen.getByRole("button", { name: "Sign Out" })).toBeEnabled();
   });
@@ -57,7 +57,7 @@ describe("the settings hub", () => {
     "%s opens %s under one main landmark, and Back returns to the hub",
     async (row, path, title) => {
       const { router } = await renderApp({ entries: ["/settings"] });
-      fireEvent.click(screen.getByRole("link", { name: row }));
+      fireEvent.click(screen.getByRole("link", { name: new RegExp(`^${row} `) }));
       await settledAt(router, path);
       expect(await screen.findByRole("heading", { level: 1, name: title })).toBeInTheDocument();
       expect(screen.getAllByRole("main")).toHaveLength(1);
@@ -73,7 +73,7 @@ describe("the settings hub", () => {
     await renderApp({ entries: ["/settings"] });
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("الإعدادات");
     expect(screen.getByRole("region", { name: "التفضيلات" })).toBeInTheDocument();
-    expect(screen.getByRole("link", { name: "المظهر" }).closest("[dir]")).toHaveAttribute(
+    expect(screen.getByRole("link", { name: /^المظهر / }).closest("[dir]")).toHaveAttribute(
       "dir",
       "rtl",
     );
