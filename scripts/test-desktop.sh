@@ -30,11 +30,14 @@ WORK="$(mktemp -d /tmp/vantoro-desktop.XXXXXX)"
 # that is running at the end is the one named in the PID file, and that is the one stopped.
 SERVICE_PIDFILE="$WORK/service.pid"
 stop_service() { [ -f "$SERVICE_PIDFILE" ] && stop_pid "$(cat "$SERVICE_PIDFILE")"; return 0; }
+# Likewise a test may take the keyring away and start it again: its PID file names the one to stop.
+stop_keyring() { [ -n "${DESKTOP_KEYRING_PIDFILE:-}" ] && [ -f "$DESKTOP_KEYRING_PIDFILE" ] && stop_pid "$(cat "$DESKTOP_KEYRING_PIDFILE")"; return 0; }
 pids=()
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
   stop_service
+  stop_keyring
   rm -rf "$WORK"
 }
 trap cleanup EXIT

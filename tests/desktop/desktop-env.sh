@@ -4,6 +4,10 @@
 # DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR, and appends every PID it starts to the array
 # `pids` (the caller stops them by PID, newest first, with stop_pid). Returns non-zero with a
 # message in DESKTOP_ENV_ERROR when something did not come up.
+# The keyring's data folder, throwaway password and PID file are exported as DESKTOP_KEYRING_DATA,
+# DESKTOP_KEYRING_PASSWORD_FILE and DESKTOP_KEYRING_PIDFILE, so that a test can take the Secret
+# Service away and bring it back on the same data (tests/desktop/lib/keyring.ts); the PID file
+# names the keyring running now, which the caller stops at the end as well.
 
 # free_port: prints a TCP port on 127.0.0.1 that nothing listens on right now.
 free_port() {
@@ -55,9 +59,15 @@ start_desktop_env() {
   fi
 
   mkdir -p "$work/keyring-data"
-  printf '%s' "throwaway-$RANDOM$RANDOM" | XDG_DATA_HOME="$work/keyring-data" \
-    gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+  export DESKTOP_KEYRING_DATA="$work/keyring-data" DESKTOP_KEYRING_PASSWORD_FILE="$work/keyring-password" \
+    DESKTOP_KEYRING_PIDFILE="$work/keyring.pid" DESKTOP_KEYRING_LOG="$work/keyring.log"
+  (umask 077 && printf '%s' "throwaway-$RANDOM$RANDOM" >"$DESKTOP_KEYRING_PASSWORD_FILE")
+  XDG_DATA_HOME="$DESKTOP_KEYRING_DATA" gnome-keyring-daemon --foreground --unlock --components=secrets \
+    <"$DESKTOP_KEYRING_PASSWORD_FILE" >"$DESKTOP_KEYRING_LOG" 2>&1 &
   pids+=($!)
+  echo $! >"$DESKTOP_KEYRING_PIDFILE"
+  # A test may replace it; its end is then no news for this shell.
+  disown $!
   if ! wait_until 15 _secret_service_up; then
     DESKTOP_ENV_ERROR="the keyring did not start: $(tail -5 "$work/keyring.log")"; return 1
   fi

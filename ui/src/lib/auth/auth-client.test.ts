@@ -180,6 +180,14 @@ describe("requests", () => {
     expect(t.sent[0]?.credentials).toBe("include");
     expect(t.sent[0]?.headers.authorization).toBe(header);
   });
+
+  it("inside the shell carries only the token: no cookie is sent or kept", async () => {
+    const t = setup({ desktop: true, token: "tok-1" });
+    await t.client.signInEmail({ email: "a@b.co", password: "x" });
+    await t.client.getSession();
+    expect(t.sent.map((s) => s.credentials)).toEqual(["omit", "omit"]);
+    expect(t.sent[1]?.headers.authorization).toBe("Bearer tok-1");
+  });
 });
 
 describe("answers", () => {

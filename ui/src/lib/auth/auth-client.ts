@@ -125,7 +125,11 @@ export function createAuthClient(options: AuthClientOptions) {
     const headers: Record<string, string> = {};
     const token = await options.tokens.read();
     if (token) headers.authorization = `Bearer ${token}`;
-    const init: RequestInit = { method, headers, credentials: "include" };
+    // Inside the shell the token alone carries the session. The webview would keep the service's
+    // cookie in memory for the rest of the run, where it would outlive a sign-out that could not
+    // reach the service; so no cookie is sent or taken there.
+    const credentials: RequestCredentials = options.isDesktop() ? "omit" : "include";
+    const init: RequestInit = { method, headers, credentials };
     if (method === "POST") {
       headers["content-type"] = "application/json";
       init.body = JSON.stringify(req.body ?? {});
