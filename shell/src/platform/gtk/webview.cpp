@@ -81,6 +81,8 @@ WebView::WebView(const WebViewOptions& options, WebViewHooks hooks) : hooks_(std
   g_signal_connect(view_, "create", G_CALLBACK(&WebView::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&WebView::on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebView::on_terminated), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(&WebView::on_history_button), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(&WebView::on_history_button), this);
   hooks_.page->attach(view_);
 }
 
@@ -202,6 +204,25 @@ void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer se
   } else if (event == WEBKIT_LOAD_FINISHED) {
     view->shown_ = true;
   }
+}
+
+gboolean WebView::on_history_button(GtkWidget*, GdkEventButton* event, gpointer self) {
+  // The mouse's back (8) and forward (9) buttons: one click, one history entry, moved on the
+  // release as a browser does. WebKitGTK neither acts on these buttons nor reports them to the
+  // page as back and forward, so the shell does it; the events stop here, so that nothing else
+  // (a later web view, the page) can add a second step.
+  constexpr guint kBack = 8;
+  constexpr guint kForward = 9;
+  if (event->button != kBack && event->button != kForward) return FALSE;
+  WebKitWebView* web_view = static_cast<WebView*>(self)->view_;
+  if (event->type == GDK_BUTTON_RELEASE) {
+    if (event->button == kBack && webkit_web_view_can_go_back(web_view)) {
+      webkit_web_view_go_back(web_view);
+    } else if (event->button == kForward && webkit_web_view_can_go_forward(web_view)) {
+      webkit_web_view_go_forward(web_view);
+    }
+  }
+  return TRUE;
 }
 
 void WebView::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,

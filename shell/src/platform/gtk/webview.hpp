@@ -51,6 +51,7 @@ class WebView {
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_history_button(GtkWidget*, GdkEventButton* event, gpointer self);
   static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
