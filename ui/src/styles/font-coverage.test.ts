@@ -179,6 +179,32 @@ describe("subsets", () => {
     expect(fetched(roles.sans ?? "", chars)).toEqual(expected);
   });
 
+  it.each(["Inter", "Noto Serif"])(
+    "%s: every weight group holds every subset, and no two groups overlap",
+    (family) => {
+      // A browser draws a text with the one group (same style and weight descriptor) that best
+      // matches its weight; a subset missing from that group falls back to a system font.
+      const own = faces.filter((f) => f.family === family);
+      for (const style of new Set(own.map((f) => f.style))) {
+        const groups = new Map<string, string[]>();
+        for (const f of own.filter((face) => face.style === style)) {
+          const key = f.weights.join(" ");
+          groups.set(key, [...(groups.get(key) ?? []), subsetOf(f)].sort());
+        }
+        const subsets = [...groups.values()];
+        for (const group of subsets) expect(group).toEqual(subsets[0]);
+        expect(subsets[0]).toEqual(["arabic", "latin", "latin-ext", "vietnamese"]);
+        const ranges = [...groups.keys()]
+          .map((k) => k.split(" ").map(Number))
+          .sort((x, y) => (x[0] ?? 0) - (y[0] ?? 0));
+        for (let i = 1; i < ranges.length; i += 1)
+          expect(ranges[i]?.[0] ?? 0, `${family} ${style}`).toBeGreaterThan(
+            ranges[i - 1]?.[1] ?? 0,
+          );
+      }
+    },
+  );
+
   it("no face is declared that no text needs", () => {
     const all = new Set(sources.flatMap(([, chars]) => [...chars]));
     const unused = faces
