@@ -11,7 +11,6 @@
 // browser that records the address it is asked to open, and the verify-email screen.
 import {
   type AppRun,
-  call,
   freshHome,
   keyringToken,
   pathOf,
@@ -260,16 +259,23 @@ describe("the sign-in screens in the desktop shell", () => {
     const home = freshHome();
     const opened = standInBrowser(home);
     run = await startApp(home);
-    // Whatever the device holds stays: continuing signs nobody out.
-    await call(run.session, "store.set", { key: "auth.bearerToken", value: "kept-token" });
     await run.session.execute(`location.assign("/verify-email?email=new%40example.test")`);
     await waitForPath(run, "/verify-email");
     await run.session.execute(MARK);
+    // Continuing signs nobody out: the page asks the service for no sign-out.
+    await run.session.execute(`
+      const fetchBefore = window.fetch;
+      window.__requested = [];
+      window.fetch = (input, init) => {
+        window.__requested.push(String(input instanceof Request ? input.url : input));
+        return fetchBefore(input, init);
+      };`);
 
     await press(run.session, "button", "I've verified, sign in");
     await waitForPath(run, "/sign-in");
     expect(await marked(run), "an in-page navigation, not a load").toBe(true);
-    expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBe("kept-token");
+    const requested = (await run.session.execute("return window.__requested")) as string[];
+    expect(requested.filter((url) => url.includes("/sign-out"))).toEqual([]);
     // Give a stray browser launch time to show.
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(opened()).toEqual([]);
