@@ -98,11 +98,13 @@ describe("store", () => {
     mkdirSync(stateDir, { recursive: true });
     writeFileSync(
       join(stateDir, "vantoro.json"),
-      JSON.stringify({ "auth.bearerToken": token, "onboarding.complete": true }, null, 2),
+      // Another key beside it, kept where it is. (Not `onboarding.complete`: the start would then
+      // open sign-in, whose guard removes a token the service does not know.)
+      JSON.stringify({ "auth.bearerToken": token, app_language: "sw" }, null, 2),
     );
     run = await startApp(home);
     expect(await call(run.session, "store.get", { key: "auth.bearerToken" })).toBe(token);
-    expect(await call(run.session, "store.get", { key: "onboarding.complete" })).toBe(true);
+    expect(await call(run.session, "store.get", { key: "app_language" })).toBe("sw");
     await quitApp(run);
     expect(readFileSync(join(stateDir, "vantoro.json"), "utf8")).not.toContain(token);
 
