@@ -8,7 +8,15 @@ import { execFileSync } from "node:child_process";
 import type { BrowserContext } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Browser, e2eEnvironment, launchBrowser } from "./browser";
-import { freshPage, SAMPLE_READER, SECOND_SAMPLE_READER, settle, signIn } from "./pages";
+import {
+  acceptOutstandingPolicies,
+  freshPage,
+  SAMPLE_READER,
+  SECOND_SAMPLE_READER,
+  serviceSession,
+  settle,
+  signIn,
+} from "./pages";
 import { findDatabase } from "./seeded";
 
 const env = e2eEnvironment();
@@ -37,38 +45,10 @@ const interestsOf = (email: string) =>
 const nameOf = (email: string) =>
   readerColumn(email, "SELECT name FROM users WHERE id = $user")[0] ?? "";
 
-/** Signs `reader` in on the service directly; returns the cookie header of that session. */
-async function serviceSession(reader: { email: string; password: string }): Promise<string> {
-  const response = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
-    method: "POST",
-    headers: { "content-type": "application/json", origin: env.appUrl },
-    body: JSON.stringify(reader),
-  });
-  if (!response.ok) throw new Error(`${reader.email} cannot sign in: ${response.status}`);
-  return response.headers
-    .getSetCookie()
-    .map((line) => line.split(";")[0])
-    .join("; ");
-}
-
-async function callService(cookie: string, procedure: string, input: unknown) {
-  const response = await fetch(`${env.serviceUrl}/rpc/${procedure.replace(".", "/")}`, {
-    method: "POST",
-    headers: { "content-type": "application/json", origin: env.appUrl, cookie },
-    body: JSON.stringify({ json: input }),
-  });
-  return (await response.json()) as { json?: unknown };
-}
-
 /** Accepts whatever policy versions other test files published, so no policy dialog shows. */
-async function acceptOutstandingPolicies(reader: { email: string; password: string }) {
-  const cookie = await serviceSession(reader);
-  const status = (await callService(cookie, "compliance.status", {})).json as
-    | { policies: { outstanding: { document: string; version: string }[] } }
-    | undefined;
-  for (const policy of status?.policies.outstanding ?? []) {
-    await callService(cookie, "compliance.acceptPolicy", policy);
-  }
+async function acceptPoliciesOf(reader: { email: string; password: string }) {
+  const cookie = await serviceSession(env, reader);
+  await acceptOutstandingPolicies(env, cookie);
   await fetch(`${env.serviceUrl}/api/auth/sign-out`, { method: "POST", headers: { cookie } });
 }
 
@@ -115,8 +95,8 @@ async function watchForReaderA(context: BrowserContext, name: string, genres: st
 
 beforeAll(async () => {
   browser = await launchBrowser();
-  await acceptOutstandingPolicies(A);
-  await acceptOutstandingPolicies(B);
+  await acceptPoliciesOf(A);
+  await acceptPoliciesOf(B);
 });
 
 afterAll(async () => {

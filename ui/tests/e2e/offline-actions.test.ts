@@ -14,7 +14,15 @@ import { join } from "node:path";
 import { type BrowserContext, chromium, type Page, type Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromiumFlags, chromiumPath, e2eEnvironment } from "./browser";
-import { freshPage, SAMPLE_READER, settle, signIn } from "./pages";
+import {
+  acceptOutstandingPolicies,
+  callService,
+  freshPage,
+  SAMPLE_READER,
+  serviceSession,
+  settle,
+  signIn,
+} from "./pages";
 import { findDatabase } from "./seeded";
 
 const env = e2eEnvironment();
@@ -46,29 +54,6 @@ function publish(release: string) {
   execFileSync(serviceBin, ["--data", env.dataDir, "--seed-only", "--publish-policy", release], {
     stdio: ["ignore", "pipe", "pipe"],
   });
-}
-
-/** Signs the sample reader in through the service's own endpoints; returns its cookies. */
-async function serviceSession(): Promise<string> {
-  const response = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
-    method: "POST",
-    headers: { "content-type": "application/json", origin: env.appUrl },
-    body: JSON.stringify(SAMPLE_READER),
-  });
-  if (!response.ok) throw new Error(`the sample reader cannot sign in: ${response.status}`);
-  return response.headers
-    .getSetCookie()
-    .map((line) => line.split(";")[0])
-    .join("; ");
-}
-
-async function callService(cookie: string, procedure: string, input: unknown) {
-  const response = await fetch(`${env.serviceUrl}/rpc/${procedure.replace(".", "/")}`, {
-    method: "POST",
-    headers: { "content-type": "application/json", origin: env.appUrl, cookie },
-    body: JSON.stringify({ json: input }),
-  });
-  return (await response.json()) as { json?: unknown };
 }
 
 let network: "on" | "off" = "on";
@@ -127,16 +112,11 @@ afterAll(async () => {
   await context?.close();
   rmSync(profile, { recursive: true, force: true });
   // Leave the sample reader as the other files expect: its interests back, nothing outstanding.
-  const cookie = await serviceSession();
+  const cookie = await serviceSession(env, SAMPLE_READER);
   if (interestsBefore.length > 0) {
-    await callService(cookie, "settings.setInterests", { genres: interestsBefore });
+    await callService(env, cookie, "settings.setInterests", { genres: interestsBefore });
   }
-  const status = (await callService(cookie, "compliance.status", {})).json as
-    | { policies: { outstanding: { document: string; version: string }[] } }
-    | undefined;
-  for (const policy of status?.policies.outstanding ?? []) {
-    await callService(cookie, "compliance.acceptPolicy", policy);
-  }
+  await acceptOutstandingPolicies(env, cookie);
 });
 
 describe("actions taken offline", () => {

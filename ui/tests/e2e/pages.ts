@@ -59,3 +59,45 @@ export async function serviceOffers(serviceUrl: string, procedure: string): Prom
   });
   return response.status !== 404;
 }
+
+type Reader = { email: string; password: string };
+type ServiceEnv = { serviceUrl: string; appUrl: string };
+
+/** Signs `reader` in on the service directly; returns the cookie header of that session. */
+export async function serviceSession(env: ServiceEnv, reader: Reader): Promise<string> {
+  const response = await fetch(`${env.serviceUrl}/api/auth/sign-in/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: env.appUrl },
+    body: JSON.stringify(reader),
+  });
+  if (!response.ok) throw new Error(`${reader.email} cannot sign in: ${response.status}`);
+  return response.headers
+    .getSetCookie()
+    .map((line) => line.split(";")[0])
+    .join("; ");
+}
+
+/** Calls a procedure on the service with a session cookie; returns the decoded envelope. */
+export async function callService(
+  env: ServiceEnv,
+  cookie: string,
+  procedure: string,
+  input: unknown,
+): Promise<{ json?: unknown }> {
+  const response = await fetch(`${env.serviceUrl}/rpc/${procedure.replace(".", "/")}`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: env.appUrl, cookie },
+    body: JSON.stringify({ json: input }),
+  });
+  return (await response.json()) as { json?: unknown };
+}
+
+/** Accepts every policy version still outstanding for the session behind `cookie`. */
+export async function acceptOutstandingPolicies(env: ServiceEnv, cookie: string): Promise<void> {
+  const status = (await callService(env, cookie, "compliance.status", {})).json as
+    | { policies: { outstanding: { document: string; version: string }[] } }
+    | undefined;
+  for (const policy of status?.policies.outstanding ?? []) {
+    await callService(env, cookie, "compliance.acceptPolicy", policy);
+  }
+}
