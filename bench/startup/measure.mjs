@@ -369,7 +369,8 @@ for (const [pass, byVariant] of Object.entries(results)) {
     const x = byVariant[a];
     const y = byVariant[b];
     if (!x?.length || !y?.length) return "–";
-    return (median(x.map((r) => r[key])) / median(y.map((r) => r[key]))).toFixed(2);
+    const value = median(x.map((r) => r[key])) / median(y.map((r) => r[key]));
+    return Number.isNaN(value) ? "–" : value.toFixed(2);
   };
   const [sd, cd, so, co] = VARIANTS.map((v) => v.name);
   console.log(
