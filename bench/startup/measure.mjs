@@ -372,7 +372,7 @@ for (const [pass, byVariant] of Object.entries(results)) {
     const value = median(x.map((r) => r[key])) / median(y.map((r) => r[key]));
     return Number.isNaN(value) ? "–" : value.toFixed(2);
   };
-  const [sd, cd, so, co] = VARIANTS.map((v) => v.name);
+  const [sd = "", cd = "", so = "", co = ""] = VARIANTS.map((v) => v.name);
   console.log(
     `| shell ÷ Chromium, defaults | ${ratio(sd, cd, "paintMs")} | ${ratio(sd, cd, "homeMs")} | ${ratio(sd, cd, "pssMiB")} |`,
   );
