@@ -15,28 +15,14 @@ import {
   takeSnapshot,
 } from "@/lib/query/persister";
 import { createQueryClient } from "@/lib/query/policy";
+import { sampleText } from "../lib/sample-text.mjs";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 10);
 const TARGET_BYTES = Number(process.env.BENCH_CACHE_BYTES ?? 5 * 1024 * 1024);
 const OUT = process.env.BENCH_OUT ?? "";
 
 // Deterministic content: the same snapshot on every run.
-function random(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-const next = random(42);
-const syllables = ["ka", "lo", "mi", "ra", "nu", "ze", "to", "ba", "di", "fe", "ya", "wo", "ri", "sa"];
-const word = () =>
-  Array.from({ length: 1 + Math.floor(next() * 3) }, () => syllables[Math.floor(next() * 14)]).join("");
-const words = (n: number) => Array.from({ length: n }, word).join(" ");
-const when = () => new Date(Date.UTC(2024, 0, 1) + Math.floor(next() * 3e10));
+const { next, word, words, when } = sampleText(42);
 
 function workSummary(id: number) {
   return {

@@ -10,6 +10,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, statSync, writeFile
 import { join } from "node:path";
 import { sleep, waitForExit, waitForLine, writeLauncher } from "../../tests/desktop/lib/launch.mjs";
 import { Session } from "../../tests/desktop/lib/webdriver.mjs";
+import { sampleText } from "../lib/sample-text.mjs";
 
 /** @param {string} name */
 function env(name) {
@@ -28,23 +29,8 @@ const RESTORED_MARK = "vantoro:cache-restored";
 // Deterministic generated reads in the form the interface saves them: work records, chapter
 // documents and two-page feed lists, read over the last days (so that trimming has an order).
 
-/** @param {number} seed */
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-const next = random(42);
-const syllables = ["ka", "lo", "mi", "ra", "nu", "ze", "to", "ba", "di", "fe", "ya", "wo", "ri", "sa"];
-const word = () =>
-  Array.from({ length: 1 + Math.floor(next() * 3) }, () => syllables[Math.floor(next() * 14)]).join("");
-const words = (/** @type {number} */ n) => Array.from({ length: n }, word).join(" ");
-const when = () => new Date(Date.UTC(2024, 0, 1) + Math.floor(next() * 3e10)).toISOString();
+const { next, word, words, when: instant } = sampleText(42);
+const when = () => instant().toISOString();
 
 const work_ = (/** @type {number} */ id) => ({
   id: `w${id}`,
